@@ -1,0 +1,44 @@
+// Text conversions between the add-ons' wide text (UTF-16) and narrow bytes.
+//
+// Each conversion kind has a ring of 32 result buffers. A call takes the next
+// slot of its ring, overwrites it and returns a reference to it, so a result
+// stays valid only until the same kind has been called 32 more times on the
+// same thread: callers copy the result at once. The rings are per thread
+// (one set per thread, freed when the thread ends), so tabs on different
+// threads never overwrite each other's results.
+//
+// Invalid input yields the empty text, as does empty input. The "system
+// code page" of AnsiToWide/WideToAnsi is the character set of the process's
+// locale environment (LC_ALL / LC_CTYPE / LANG); UTF-8 when that is unset,
+// "C" or "POSIX".
+#ifndef CORE_TEXT_TEXT_CONVERT_H_
+#define CORE_TEXT_TEXT_CONVERT_H_
+
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+inline constexpr int kConversionRingSize = 32;
+
+// Text up to its first zero character is converted (the inputs are
+// zero-terminated texts in their original form).
+const std::u16string& Utf8ToWide(std::string_view utf8);
+const std::u16string& AnsiToWide(std::string_view ansi);
+const std::string& WideToAnsi(std::u16string_view wide);
+
+// Non-ring conversions for code that owns its results. Return false (and
+// leave *out empty) on invalid input.
+bool DecodeUtf8(std::string_view utf8, std::u16string* out);
+bool EncodeUtf8(std::u16string_view wide, std::string* out);
+
+// Convenience forms of the above; invalid input gives "".
+std::u16string ToWide(std::string_view utf8);
+std::string ToUtf8(std::u16string_view wide);
+
+// The character set AnsiToWide/WideToAnsi use, e.g. "UTF-8" or "EUC-KR".
+const std::string& SystemCodePage();
+
+}  // namespace corvane
+
+#endif  // CORE_TEXT_TEXT_CONVERT_H_
