@@ -22,7 +22,9 @@ namespace corvane {
 namespace com_internal {
 
 template <class I>
-concept HasBase = requires { typename I::Base; };
+concept HasBase = requires {
+  typename I::Base;
+};
 
 // Does interface I (or one of its bases) answer to iid?
 template <class I>

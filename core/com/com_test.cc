@@ -10,7 +10,8 @@ namespace {
 
 class IFoo : public IUnknown {
  public:
-  static constexpr IID kIid = MakeGuid("{11111111-2222-3333-4444-555555555555}");
+  static constexpr IID kIid =
+      MakeGuid("{11111111-2222-3333-4444-555555555555}");
   using Base = IUnknown;
   virtual int Foo() = 0;
 };
@@ -75,11 +76,11 @@ TEST(GuidTest, ParsesAndFormatsBracedText) {
 }
 
 TEST(GuidTest, RejectsMalformedText) {
-  static const char* const kBad[] = {
-      "", "{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9",
-      "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8fg",
-      "0a1b2c3d04e5f-6071-8293-a4b5c6d7e8f9",
-      "(0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9)"};
+  static const char* const kBad[] = {"",
+                                     "{0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9",
+                                     "0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8fg",
+                                     "0a1b2c3d04e5f-6071-8293-a4b5c6d7e8f9",
+                                     "(0a1b2c3d-4e5f-6071-8293-a4b5c6d7e8f9)"};
   for (const char* text : kBad) EXPECT_FALSE(Guid::Parse(text)) << text;
 }
 
@@ -138,8 +139,10 @@ TEST(DispatchTableTest, NameLookupAndInvoke) {
   EXPECT_EQ(disp->Invoke(1, DISPATCH_METHOD, args, &result), S_OK);
   EXPECT_EQ(thing->last_text, u"안녕");
   EXPECT_EQ(result.AsI4(), 7);
-  EXPECT_EQ(disp->Invoke(1, DISPATCH_METHOD, {}, &result), DISP_E_BADPARAMCOUNT);
-  EXPECT_EQ(disp->Invoke(42, DISPATCH_METHOD, {}, &result), DISP_E_MEMBERNOTFOUND);
+  EXPECT_EQ(disp->Invoke(1, DISPATCH_METHOD, {}, &result),
+            DISP_E_BADPARAMCOUNT);
+  EXPECT_EQ(disp->Invoke(42, DISPATCH_METHOD, {}, &result),
+            DISP_E_MEMBERNOTFOUND);
 
   ASSERT_EQ(disp->Invoke(2, DISPATCH_METHOD, {}, &result), S_OK);
   ASSERT_NE(result.AsBstr(), nullptr);

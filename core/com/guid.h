@@ -90,7 +90,8 @@ constexpr std::optional<Guid> Guid::Parse(std::string_view text) {
 template <>
 struct std::hash<corvane::Guid> {
   size_t operator()(const corvane::Guid& g) const noexcept {
-    uint64_t h = (uint64_t{g.data1} << 32) ^ (uint64_t{g.data2} << 16) ^ g.data3;
+    uint64_t h =
+        (uint64_t{g.data1} << 32) ^ (uint64_t{g.data2} << 16) ^ g.data3;
     for (uint8_t b : g.data4) h = h * 1099511628211ull ^ b;
     return static_cast<size_t>(h);
   }

@@ -40,8 +40,7 @@ inline constexpr HRESULT TYPE_E_ELEMENTNOTFOUND = MakeHresult(0x8002802Bu);
 // A Win32 error code carried as an HRESULT (facility 7), as the module
 // exports report registry failures.
 inline constexpr HRESULT HresultFromWin32(uint32_t error) {
-  return error == 0 ? S_OK
-                    : MakeHresult((error & 0x0000FFFFu) | 0x80070000u);
+  return error == 0 ? S_OK : MakeHresult((error & 0x0000FFFFu) | 0x80070000u);
 }
 
 inline constexpr bool Succeeded(HRESULT hr) { return hr >= 0; }

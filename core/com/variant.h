@@ -75,13 +75,20 @@ class Variant {
 
   VarType type() const {
     switch (v_.index()) {
-      case 0: return VarType::kEmpty;
-      case 1: return VarType::kNull;
-      case 2: return VarType::kBool;
-      case 3: return VarType::kI4;
-      case 4: return VarType::kIntPtr;
-      case 5: return VarType::kBstr;
-      default: return VarType::kDispatch;
+      case 0:
+        return VarType::kEmpty;
+      case 1:
+        return VarType::kNull;
+      case 2:
+        return VarType::kBool;
+      case 3:
+        return VarType::kI4;
+      case 4:
+        return VarType::kIntPtr;
+      case 5:
+        return VarType::kBstr;
+      default:
+        return VarType::kDispatch;
     }
   }
   bool is_empty() const { return type() == VarType::kEmpty; }

@@ -10,7 +10,8 @@ namespace {
 // process's own locale is.
 locale_t UnicodeLocale() {
   static const locale_t kLocale = [] {
-    locale_t loc = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    locale_t loc =
+        newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
     if (loc == static_cast<locale_t>(0)) {
       loc = newlocale(LC_CTYPE_MASK, "C.utf8", static_cast<locale_t>(0));
     }

@@ -42,7 +42,7 @@ std::u16string_view UpToZero(std::u16string_view s) {
   return z == std::u16string_view::npos ? s : s.substr(0, z);
 }
 
-bool IsUtf8Name(const std::string& cs) {
+bool IsUtf8Name(std::string_view cs) {
   return cs == "UTF-8" || cs == "utf-8" || cs == "UTF8" || cs == "utf8";
 }
 
@@ -187,22 +187,25 @@ const std::u16string& Utf8ToWide(std::string_view utf8) {
   return slot;
 }
 
+bool DecodeCharset(std::string_view bytes, const char* charset,
+                   std::u16string* out) {
+  out->clear();
+  if (IsUtf8Name(charset)) return DecodeUtf8(bytes, out);
+  std::string le;
+  if (!IconvConvert("UTF-16LE", charset, bytes, &le)) return false;
+  out->resize(le.size() / 2);
+  for (size_t i = 0; i < out->size(); ++i) {
+    (*out)[i] =
+        static_cast<char16_t>(static_cast<unsigned char>(le[2 * i]) |
+                              (static_cast<unsigned char>(le[2 * i + 1]) << 8));
+  }
+  return true;
+}
+
 const std::u16string& AnsiToWide(std::string_view ansi) {
   std::u16string& slot = RingFor<std::u16string>(1).Next();
-  ansi = UpToZero(ansi);
-  if (IsUtf8Name(SystemCodePage())) {
-    if (!DecodeUtf8(ansi, &slot)) slot.clear();
-    return slot;
-  }
-  std::string bytes;
-  if (!IconvConvert("UTF-16LE", SystemCodePage().c_str(), ansi, &bytes)) {
-    return slot;
-  }
-  slot.resize(bytes.size() / 2);
-  for (size_t i = 0; i < slot.size(); ++i) {
-    slot[i] = static_cast<char16_t>(
-        static_cast<unsigned char>(bytes[2 * i]) |
-        (static_cast<unsigned char>(bytes[2 * i + 1]) << 8));
+  if (!DecodeCharset(UpToZero(ansi), SystemCodePage().c_str(), &slot)) {
+    slot.clear();
   }
   return slot;
 }

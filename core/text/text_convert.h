@@ -36,6 +36,12 @@ bool EncodeUtf8(std::u16string_view wide, std::string* out);
 std::u16string ToWide(std::string_view utf8);
 std::string ToUtf8(std::u16string_view wide);
 
+// Decodes bytes in the named character set ("CP949", "CP1252", "UTF-8"...)
+// into *out. False (and *out empty) when the set is unknown or the bytes
+// are not valid in it.
+bool DecodeCharset(std::string_view bytes, const char* charset,
+                   std::u16string* out);
+
 // The character set AnsiToWide/WideToAnsi use, e.g. "UTF-8" or "EUC-KR".
 const std::string& SystemCodePage();
 

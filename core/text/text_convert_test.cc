@@ -16,11 +16,11 @@ TEST(TextConvertTest, Utf8ToWideCases) {
       {"abc", u"abc"},
       {"\xED\x99\x8D\xEA\xB8\xB8\xEB\x8F\x99", u"홍길동"},
       {"\xF0\x9F\x98\x80", u"\U0001F600"},
-      {std::string("ab\0cd", 5), u"ab"},       // ends at the first zero byte
-      {"\xFF\xFE", u""},                        // not UTF-8
-      {"\xC0\xAF", u""},                        // overlong form
-      {"\xE2\x82", u""},                        // cut sequence
-      {"\xED\xA0\x80", u""},                    // encoded surrogate
+      {std::string("ab\0cd", 5), u"ab"},  // ends at the first zero byte
+      {"\xFF\xFE", u""},                  // not UTF-8
+      {"\xC0\xAF", u""},                  // overlong form
+      {"\xE2\x82", u""},                  // cut sequence
+      {"\xED\xA0\x80", u""},              // encoded surrogate
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(Utf8ToWide(c.in), c.want) << c.in;
