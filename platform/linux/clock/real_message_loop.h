@@ -1,0 +1,80 @@
+// RealMessageLoop: the MessageLoop of a program's user-interface thread.
+//
+// Worker threads post tasks safely; the loop thread sleeps on a condition
+// variable until the next delayed task's deadline or a post wakes it (no
+// polling). Deadlines are ticks of the RealClock, so its time scale divides
+// every period.
+//
+// Ownership: the program owns the loop; the clock must outlive it.
+// Threads: PostTask, PostDelayedTask, CancelDelayedTask and Quit from any
+// thread; RunPending, RunUntil and Run on the one thread that runs the loop.
+// Re-entrant: a task may run a nested RunUntil (a modal loop).
+#ifndef PLATFORM_LINUX_CLOCK_REAL_MESSAGE_LOOP_H_
+#define PLATFORM_LINUX_CLOCK_REAL_MESSAGE_LOOP_H_
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/api/message_loop.h"
+#include "platform/linux/clock/real_clock.h"
+
+namespace corvane {
+
+class RealMessageLoop : public MessageLoop {
+ public:
+  explicit RealMessageLoop(RealClock& clock);
+  RealMessageLoop(const RealMessageLoop&) = delete;
+  RealMessageLoop& operator=(const RealMessageLoop&) = delete;
+  ~RealMessageLoop() override;
+
+  void PostTask(Task task) override;
+  bool RunPending() override;
+  Clock& clock() override { return clock_; }
+  DelayedTaskId PostDelayedTask(int64_t delay_ms, Task task) override;
+  bool CancelDelayedTask(DelayedTaskId id) override;
+  // Returns false when Quit() was called (the quit request is consumed).
+  bool RunUntil(const std::function<bool()>& done) override;
+
+  // Runs until Quit(). Returns at once when Quit() came first.
+  void Run();
+  // Asks the innermost Run/RunUntil to return; any thread.
+  void Quit();
+
+  // Called on the loop thread, with the loop's lock held, just before the
+  // loop goes to sleep. A test uses it to learn that the loop is asleep; it
+  // must not call the loop.
+  void SetBeforeWaitForTesting(std::function<void()> hook);
+
+ private:
+  using Key = std::pair<int64_t, uint64_t>;
+  struct Delayed {
+    DelayedTaskId id;
+    Task task;
+  };
+
+  // Runs one ready task, else one due delayed task; false when none.
+  bool RunOne();
+  // Sleeps until a post, a quit or the next deadline; lock held.
+  void Wait(std::unique_lock<std::mutex>& lock);
+
+  RealClock& clock_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<Task> ready_;
+  std::map<Key, Delayed> delayed_;
+  std::unordered_map<DelayedTaskId, Key> delayed_index_;
+  DelayedTaskId next_id_ = 1;
+  uint64_t sequence_ = 0;
+  bool posted_ = false;  // something arrived since the loop last looked
+  bool quit_ = false;
+  std::function<void()> before_wait_;
+};
+
+}  // namespace corvane
+
+#endif  // PLATFORM_LINUX_CLOCK_REAL_MESSAGE_LOOP_H_
