@@ -10,6 +10,7 @@ PACKAGES=(
   libcrypto++-dev libjsoncpp-dev libcurl4-openssl-dev libsqlite3-dev
   zlib1g-dev libboost-regex-dev libgumbo-dev
   python3 curl
+  libzip-dev unzip
 )
 
 missing=()

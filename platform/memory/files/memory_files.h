@@ -1,0 +1,80 @@
+// MemoryFiles: Files held in memory, for tests of the updater's logic.
+//
+// Paths are plain texts; a folder exists when it was created (CreateFolders
+// or MakeUniqueFolder, which also create the folders above). Locks are
+// held by named owners (a test's stand-in for another process), so ending
+// a fake process can let its locks go. Faults can be injected per path.
+//
+// Owned by one test; all members lock an internal mutex, so the object may
+// be shared with the threads a test starts.
+#ifndef PLATFORM_MEMORY_FILES_MEMORY_FILES_H_
+#define PLATFORM_MEMORY_FILES_MEMORY_FILES_H_
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/api/files.h"
+
+namespace corvane {
+
+class MemoryFiles : public Files {
+ public:
+  MemoryFiles();
+
+  // --- Test controls ---
+  void SetProgramPath(std::string path);
+  void SetTempFolder(std::string folder);  // made as well
+  // Puts a file (and its folders) in place.
+  void AddFile(const std::string& path, std::string content);
+  std::optional<std::string> Content(const std::string& path);
+  bool IsExecutable(const std::string& path);
+  // Every file path, sorted.
+  std::vector<std::string> FilePaths();
+  // owner holds a lock on path (which need not exist yet).
+  void Lock(const std::string& path, const std::string& owner);
+  // Lets every lock of owner go.
+  void ReleaseLocks(const std::string& owner);
+  // ReplaceFile of path fails after fill has run.
+  void FailReplace(const std::string& path);
+  // Number of ProbeWrite calls for path.
+  int ProbeCount(const std::string& path);
+
+  // --- Files ---
+  std::string ProgramPath() override;
+  std::string TempFolder() override;
+  bool Exists(const std::string& path) override;
+  bool IsFolder(const std::string& path) override;
+  std::string MakeUniqueFolder(const std::string& parent,
+                               std::string_view prefix) override;
+  bool CreateFolders(const std::string& path) override;
+  WriteProbe ProbeWrite(const std::string& path) override;
+  bool ReplaceFile(const std::string& path, const Fill& fill) override;
+  bool Remove(const std::string& path) override;
+  bool MakeExecutable(const std::string& path) override;
+
+ private:
+  struct File {
+    std::string content;
+    bool executable = false;
+  };
+  static std::string Trim(const std::string& path);
+  void MakeFoldersLocked(const std::string& path);
+
+  std::mutex mutex_;
+  std::string program_path_;
+  std::string temp_folder_;
+  std::map<std::string, File> files_;
+  std::set<std::string> folders_;
+  std::map<std::string, std::set<std::string>> locks_;  // path -> owners
+  std::set<std::string> failing_replace_;
+  std::map<std::string, int> probes_;
+  int unique_ = 0;
+};
+
+}  // namespace corvane
+
+#endif  // PLATFORM_MEMORY_FILES_MEMORY_FILES_H_

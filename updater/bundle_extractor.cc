@@ -1,0 +1,154 @@
+#include "updater/bundle_extractor.h"
+
+#include "core/text/text_convert.h"
+#include "updater/bundle_entry.h"
+
+namespace corvane {
+
+BundleExtractor::BundleExtractor(Files& files, ZipOpener& zips,
+                                 Sleeper& sleeper, Folders& folders,
+                                 InstallView& view, ExtractLimits limits)
+    : files_(files),
+      zips_(zips),
+      sleeper_(sleeper),
+      folders_(folders),
+      view_(view),
+      limits_(limits) {}
+
+bool BundleExtractor::ExtractBundle(const std::u16string& bundle_name,
+                                    RunRecord* run) {
+  view_.SetStatusText(view_.Text(kTextInstalling));
+
+  std::string name = ToUtf8(bundle_name);
+  std::string work = folders_.WorkFolder();
+  std::string bundle = work + name;
+  if (work.empty() || !IsPlainFileName(name) || !files_.Exists(bundle)) {
+    run->result_code = kResultNoBundle;
+    return false;
+  }
+  std::string home = folders_.FindHome();
+  if (home.empty()) {
+    run->result_code = kResultNoHome;
+    return false;
+  }
+
+  std::unique_ptr<ZipArchive> archive = zips_.Open(bundle, nullptr);
+  if (archive == nullptr) {
+    run->last_error = "bundle_unreadable";
+    return false;
+  }
+  uint64_t count = archive->EntryCount();
+  if (!CheckArchive(*archive, count, run)) return false;
+
+  const int saved = run->result_code;
+  run->result_code = kResultExtracting;
+  made_folders_.clear();
+  int retries = 0;
+  uint64_t index = 0;
+  while (index < count) {
+    run->result_code += 1;
+    ZipEntryInfo info;
+    if (!archive->GetEntry(index, &info)) {
+      run->last_error = "bundle_unreadable";
+      return false;
+    }
+    std::string_view file = EntryFileName(info.name);
+    int position = 50 - static_cast<int>(static_cast<double>(index) /
+                                         static_cast<double>(count) * -50.0);
+    view_.SetStatus(view_.Text(kTextExtractingFile) + ToWide(file), position);
+
+    std::string target = home + info.name;
+    if (info.kind == ZipEntryKind::kFile && files_.Exists(target)) {
+      WriteProbe probe = files_.ProbeWrite(target);
+      if (probe == WriteProbe::kLocked || probe == WriteProbe::kDenied) {
+        if (IsSkippableWhenLocked(info.name)) {
+          run->last_event = "_Skip_Extract";
+          ++index;
+          continue;
+        }
+        if (++retries > kLockedRetries) {
+          run->result_code = kResultLocked;
+          run->last_error = "Extract Fail:" + info.name;
+          return false;
+        }
+        sleeper_.SleepMs(kLockedPauseMs);
+        run->result_code -= 1;
+        continue;  // the same entry again
+      }
+      if (IsWidgetDescription(info.name)) {
+        ++index;
+        continue;
+      }
+    }
+    if (!ExtractEntry(*archive, index, info, home)) {
+      run->last_error = "Extract Fail:" + info.name;
+      return false;
+    }
+    ++index;
+  }
+  archive.reset();
+  run->result_code = saved;
+
+  std::string companion = home + kCompanionResultFile;
+  if (files_.Exists(companion)) files_.Remove(companion);
+  run->result_code = kResultExtracted;
+  return true;
+}
+
+bool BundleExtractor::CheckArchive(ZipArchive& archive, uint64_t count,
+                                   RunRecord* run) {
+  if (count > limits_.max_entries) {
+    run->last_error = "bundle_too_large";
+    return false;
+  }
+  uint64_t total = 0;
+  for (uint64_t index = 0; index < count; ++index) {
+    ZipEntryInfo info;
+    if (!archive.GetEntry(index, &info)) {
+      run->last_error = "bundle_unreadable";
+      return false;
+    }
+    bool safe = IsSafeEntryPath(info.name);
+    switch (info.kind) {
+      case ZipEntryKind::kFile:
+      case ZipEntryKind::kFolder:
+        break;
+      case ZipEntryKind::kSymlink:
+      case ZipEntryKind::kOther:
+        safe = false;
+        break;
+    }
+    if (!safe) {
+      run->last_error = "bundle_unsafe_entry:" + info.name;
+      return false;
+    }
+    if (info.size > limits_.max_total_size - total) {
+      run->last_error = "bundle_too_large";
+      return false;
+    }
+    total += info.size;
+  }
+  return true;
+}
+
+bool BundleExtractor::ExtractEntry(ZipArchive& archive, uint64_t index,
+                                   const ZipEntryInfo& info,
+                                   const std::string& home) {
+  std::string target = home + info.name;
+  if (info.kind == ZipEntryKind::kFolder) return EnsureFolder(target);
+  size_t slash = target.find_last_of('/');
+  if (!EnsureFolder(target.substr(0, slash + 1))) return false;
+  return files_.ReplaceFile(
+      target, [&](ByteSink& sink) { return archive.ReadEntry(index, sink); });
+}
+
+bool BundleExtractor::EnsureFolder(const std::string& folder) {
+  std::string key = folder;
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  if (made_folders_.count(key) != 0) return true;
+  if (!files_.CreateFolders(key)) return false;
+  made_folders_.insert(key);
+  return true;
+}
+
+}  // namespace corvane

@@ -1,0 +1,87 @@
+// BundleExtractor: installs a ZIP bundle over the installation folder,
+// entry by entry, after the browser has been ended.
+//
+// Before anything is written the whole archive is checked: an entry whose
+// path would leave the installation folder, a link or device entry, more
+// than max_entries entries or more than max_total_size bytes in all refuse
+// the bundle. Each file is then written beside its old copy and renamed
+// over it, so every file is either wholly old or wholly new.
+//
+// An existing file that another process holds locked is waited for: 800 ms
+// pauses, at most five for the whole archive (the count is shared by all
+// files). A locked file on the short skip list stays old instead; an
+// existing widget description is never overwritten.
+//
+// Owned by the run; used on the dialog thread (ExtractBundle blocks it).
+#ifndef UPDATER_BUNDLE_EXTRACTOR_H_
+#define UPDATER_BUNDLE_EXTRACTOR_H_
+
+#include <cstdint>
+#include <set>
+#include <string>
+
+#include "platform/api/files.h"
+#include "platform/api/zip_archive.h"
+#include "updater/folders.h"
+#include "updater/install_view.h"
+#include "updater/sleeper.h"
+
+namespace corvane {
+
+// Result codes of an extraction.
+inline constexpr int kResultExtracted = 0;
+inline constexpr int kResultNoBundle = 10;
+inline constexpr int kResultNoHome = 11;
+inline constexpr int kResultLocked = 12;
+inline constexpr int kResultExtracting = 20000;  // + passes through the loop
+
+// The file a companion component leaves below the installation folder; it
+// is removed after every completed extraction.
+inline constexpr char kCompanionResultFile[] = "system/vemmo/result.xml";
+
+inline constexpr int kLockedRetries = 5;
+inline constexpr int64_t kLockedPauseMs = 800;
+
+struct ExtractLimits {
+  uint64_t max_entries = 100000;
+  uint64_t max_total_size = uint64_t{2} << 30;  // 2 GiB
+};
+
+class BundleExtractor {
+ public:
+  BundleExtractor(Files& files, ZipOpener& zips, Sleeper& sleeper,
+                  Folders& folders, InstallView& view,
+                  ExtractLimits limits = {});
+
+  // Extracts WorkFolder + bundle_name into FindHome(). True when every
+  // entry is in place; then run->result_code is 0. On false:
+  //   10  the bundle file is missing (or bundle_name is no plain file name)
+  //   11  no installation folder was found
+  //   12  a file stayed locked; last_error "Extract Fail:<path>"
+  //   unchanged, with last_error "bundle_unreadable", "bundle_unsafe_entry:
+  //       <path>" or "bundle_too_large": the archive cannot be read or is
+  //       refused before anything was written
+  //   20001 and up: an entry could not be extracted; last_error
+  //       "Extract Fail:<path>"; earlier entries are in place, whole
+  // Sets last_event "_Skip_Extract" when a locked skippable file stayed old.
+  bool ExtractBundle(const std::u16string& bundle_name, RunRecord* run);
+
+ private:
+  // Checks every entry before anything is written; sets last_error.
+  bool CheckArchive(ZipArchive& archive, uint64_t count, RunRecord* run);
+  bool ExtractEntry(ZipArchive& archive, uint64_t index,
+                    const ZipEntryInfo& info, const std::string& home);
+  bool EnsureFolder(const std::string& folder);
+
+  Files& files_;
+  ZipOpener& zips_;
+  Sleeper& sleeper_;
+  Folders& folders_;
+  InstallView& view_;
+  ExtractLimits limits_;
+  std::set<std::string> made_folders_;  // during one extraction
+};
+
+}  // namespace corvane
+
+#endif  // UPDATER_BUNDLE_EXTRACTOR_H_
