@@ -1,5 +1,6 @@
 #include "updater/browser_closer.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/text/text_case.h"
@@ -8,7 +9,8 @@ namespace corvane {
 
 BrowserCloser::BrowserCloser(Processes& processes, Files& files,
                              Sleeper& sleeper, Folders& folders,
-                             InstallView& view, std::string browser_process)
+                             InstallView& view, std::string browser_process,
+                             CloseTimings timings)
     : processes_(processes),
       files_(files),
       sleeper_(sleeper),
@@ -16,7 +18,8 @@ BrowserCloser::BrowserCloser(Processes& processes, Files& files,
       view_(view),
       browser_lower_(AsciiLower(browser_process.empty()
                                     ? std::string(kDefaultBrowserProcess)
-                                    : browser_process)) {}
+                                    : browser_process)),
+      timings_(timings) {}
 
 bool BrowserCloser::IsBrowser(const std::string& executable_name) const {
   return AsciiLower(executable_name).find(browser_lower_) != std::string::npos;
@@ -38,10 +41,13 @@ bool BrowserCloser::CloseBrowser(RunRecord* run) {
   int64_t first_pause = kClosePauseMs;
   if (!ended.empty()) {
     std::vector<ProcessInfo> stubborn =
-        processes_.WaitForExit(ended, kTerminateGraceMs);
+        processes_.WaitForExit(ended, timings_.terminate_grace_ms);
     for (const ProcessInfo& process : stubborn) processes_.Kill(process);
-    if (!stubborn.empty()) processes_.WaitForExit(stubborn, kKillGraceMs);
-    first_pause -= kTerminateGraceMs + kKillGraceMs;
+    if (!stubborn.empty()) {
+      processes_.WaitForExit(stubborn, timings_.kill_grace_ms);
+    }
+    first_pause = std::max<int64_t>(
+        0, first_pause - timings_.terminate_grace_ms - timings_.kill_grace_ms);
   }
   sleeper_.SleepMs(first_pause);
   view_.SetStatus(view_.Text(kTextClosingBrowser) + u".", 46);

@@ -35,13 +35,19 @@ inline constexpr int64_t kClosePauseMs = 800;
 inline constexpr int64_t kTerminateGraceMs = 300;
 inline constexpr int64_t kKillGraceMs = 200;
 
+struct CloseTimings {
+  int64_t terminate_grace_ms = kTerminateGraceMs;
+  int64_t kill_grace_ms = kKillGraceMs;
+};
+
 class BrowserCloser {
  public:
   // browser_process: the name text to look for (an empty text means
-  // kDefaultBrowserProcess).
+  // kDefaultBrowserProcess). The waits for ending processes return as soon
+  // as they are gone; what they did not use of the first pause is slept.
   BrowserCloser(Processes& processes, Files& files, Sleeper& sleeper,
                 Folders& folders, InstallView& view,
-                std::string browser_process);
+                std::string browser_process, CloseTimings timings = {});
 
   // Ends every browser process, pauses twice (status [11] "." at 46, then
   // [11] ".." at 48) and tests the release file. Sets last_event
@@ -59,6 +65,7 @@ class BrowserCloser {
   Folders& folders_;
   InstallView& view_;
   std::string browser_lower_;
+  CloseTimings timings_;
 };
 
 // The answer of the modal "close the browser and try again" dialog.
