@@ -29,6 +29,9 @@ bool WrapChannelKey(std::string_view service_public_key_der,
 CryptoChannel::CryptoChannel(std::string service_public_key_der)
     : service_public_key_der_(std::move(service_public_key_der)) {}
 
+CryptoChannel::CryptoChannel(const CryptoKeys& keys)
+    : CryptoChannel(keys.service_public_key_der) {}
+
 HRESULT CryptoChannel::InitCrypto(Bstr* seed) {
   if (!seed) return E_POINTER;
   key_.reset();

@@ -29,6 +29,7 @@
 
 #include "core/com/bstr.h"
 #include "core/com/hresult.h"
+#include "core/crypto/crypto_keys.h"
 
 namespace corvane {
 
@@ -50,6 +51,8 @@ class CryptoChannel {
   // `service_public_key_der`: PKCS#1 RSAPublicKey in DER, parsed again on
   // every InitCrypto.
   explicit CryptoChannel(std::string service_public_key_der);
+  // The same with the service public key of `keys`.
+  explicit CryptoChannel(const CryptoKeys& keys);
 
   CryptoChannel(const CryptoChannel&) = delete;
   CryptoChannel& operator=(const CryptoChannel&) = delete;

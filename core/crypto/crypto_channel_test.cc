@@ -27,7 +27,7 @@ bool IsLowerHex(std::u16string_view text) {
 
 class CryptoChannelTest : public ::testing::Test {
  protected:
-  CryptoChannelTest() : channel_(TestKeySet(0).service_public_key_der) {}
+  CryptoChannelTest() : channel_(TestKeySet(0).ClientKeys()) {}
 
   Bstr Init() {
     Bstr seed;

@@ -42,7 +42,9 @@ struct Settings {
 
   // Every section and key of the file as written (lower-case section and key
   // names), including the sections of other programs ([updater], [browser],
-  // [service]) which their own code reads.
+  // [service]) which their own code reads. Values of the path keys of the
+  // known-settings table (known_settings.cc) are stored resolved, as in the
+  // fields above; host values with the scheme lowered.
   std::map<std::string, std::map<std::string, std::string>> sections;
 
   // The value of [section] key=, or fallback when absent.
