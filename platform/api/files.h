@@ -80,6 +80,10 @@ class Files {
   // fill returns false or anything fails.
   virtual bool ReplaceFile(const std::string& path, const Fill& fill) = 0;
 
+  // Streams the content of the file at path into sink, in order. False when
+  // it cannot be read or the sink stopped.
+  virtual bool ReadFile(const std::string& path, ByteSink& sink) = 0;
+
   // Removes the file at path. False when it cannot be removed (or is gone).
   virtual bool Remove(const std::string& path) = 0;
 

@@ -184,6 +184,23 @@ bool LinuxFiles::ReplaceFile(const std::string& path, const Fill& fill) {
   return false;
 }
 
+bool LinuxFiles::ReadFile(const std::string& path, ByteSink& sink) {
+  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  if (fd.get() < 0) return false;
+  std::vector<char> buffer(256 * 1024);
+  for (;;) {
+    ssize_t n = read(fd.get(), buffer.data(), buffer.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (n == 0) return true;
+    if (!sink.Write(std::string_view(buffer.data(), static_cast<size_t>(n)))) {
+      return false;
+    }
+  }
+}
+
 bool LinuxFiles::Remove(const std::string& path) {
   return !path.empty() && unlink(path.c_str()) == 0;
 }

@@ -146,6 +146,18 @@ TEST_F(LinuxFilesTest, LargeContentArrivesWhole) {
   for (int i = 0; i < 10; ++i) expected += piece.substr(0, 10 + i * 7000);
   expected += std::string(600000, 'y');
   EXPECT_EQ(ReadAll(file), expected);
+
+  class Collect : public ByteSink {
+   public:
+    bool Write(std::string_view bytes) override {
+      text.append(bytes);
+      return true;
+    }
+    std::string text;
+  } collected;
+  EXPECT_TRUE(files_.ReadFile(file, collected));
+  EXPECT_EQ(collected.text, expected);
+  EXPECT_FALSE(files_.ReadFile(root_ + "missing", collected));
 }
 
 TEST_F(LinuxFilesTest, FoldersExistenceAndRemoval) {

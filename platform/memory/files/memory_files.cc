@@ -170,6 +170,17 @@ bool MemoryFiles::ReplaceFile(const std::string& path, const Fill& fill) {
   return true;
 }
 
+bool MemoryFiles::ReadFile(const std::string& path, ByteSink& sink) {
+  std::string content;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = files_.find(path);
+    if (it == files_.end()) return false;
+    content = it->second.content;
+  }
+  return sink.Write(content);
+}
+
 bool MemoryFiles::Remove(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
   return files_.erase(path) != 0;

@@ -53,6 +53,7 @@ class MemoryFiles : public Files {
   bool CreateFolders(const std::string& path) override;
   WriteProbe ProbeWrite(const std::string& path) override;
   bool ReplaceFile(const std::string& path, const Fill& fill) override;
+  bool ReadFile(const std::string& path, ByteSink& sink) override;
   bool Remove(const std::string& path) override;
   bool MakeExecutable(const std::string& path) override;
 
