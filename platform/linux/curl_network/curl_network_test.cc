@@ -329,8 +329,8 @@ TEST_F(CurlNetworkTest, BigBodyArrivesInPiecesWithoutCopies) {
   RecordingSink sink;
   ASSERT_TRUE(network_.Send(request, &sink).ok());
   EXPECT_TRUE(IsPattern(sink.body, kSize));
-  EXPECT_GT(sink.pieces, 100);
-  EXPECT_LE(sink.largest_piece, static_cast<size_t>(CURL_MAX_WRITE_SIZE));
+  EXPECT_GE(sink.pieces, kSize / kReceiveBufferSize);
+  EXPECT_LE(sink.largest_piece, static_cast<size_t>(kReceiveBufferSize));
 }
 
 TEST_F(CurlNetworkTest, SinkStopsTheTransfer) {
@@ -379,14 +379,19 @@ TEST_F(CurlNetworkTest, CancelFlagStopsBeforeTheNextPiece) {
 // The server sends the head, then waits for the test; the cancel flag must
 // end the transfer while it waits for body bytes that never come.
 TEST_F(CurlNetworkTest, CancelFlagEndsATransferWaitingForThePeer) {
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool released = false;
+  // Shared with the server's connection thread, which may still be leaving
+  // the wait when the test body ends.
+  struct Gate {
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool released = false;
+  };
+  auto gate = std::make_shared<Gate>();
   ServerResponse stalled;
   stalled.body_length = 10;
-  stalled.body_writer = [&](BodyWriter& writer) {
-    std::unique_lock<std::mutex> lock(mutex);
-    changed.wait(lock, [&] { return released; });
+  stalled.body_writer = [gate](BodyWriter& writer) {
+    std::unique_lock<std::mutex> lock(gate->mutex);
+    gate->changed.wait(lock, [&] { return gate->released; });
     return false;
   };
   server_.Serve("/stall", stalled);
@@ -410,10 +415,10 @@ TEST_F(CurlNetworkTest, CancelFlagEndsATransferWaitingForThePeer) {
   EXPECT_EQ(result.error, NetError::kCancelled);
   EXPECT_EQ(sink.heads, 1);
   {
-    std::lock_guard<std::mutex> lock(mutex);
-    released = true;
+    std::lock_guard<std::mutex> lock(gate->mutex);
+    gate->released = true;
   }
-  changed.notify_all();
+  gate->changed.notify_all();
 }
 
 TEST_F(CurlNetworkTest, StreamDeliversTheBodyInReadsOfAnySize) {

@@ -89,6 +89,7 @@ bool ConfigureTransfer(CURL* easy, const std::string& url,
   set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT,
                        kStallLimitBytesPerSecond));
   set(curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallTimeSeconds));
+  set(curl_easy_setopt(easy, CURLOPT_BUFFERSIZE, kReceiveBufferSize));
   set(curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L));
   set(curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects));
   // Proxies come from the environment (http_proxy, https_proxy, no_proxy),

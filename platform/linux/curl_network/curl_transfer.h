@@ -27,6 +27,11 @@ inline constexpr long kStallTimeSeconds = 60;
 // http:// and https:// addresses.
 inline constexpr long kMaxRedirects = 10;
 
+// Bytes libcurl receives per read from the connection, and so the largest
+// piece a sink is handed (libcurl's default is 16 KiB; larger pieces mean
+// fewer calls per megabyte on fast links, as the curl program does).
+inline constexpr long kReceiveBufferSize = 128 * 1024;
+
 // Options of the whole network object.
 struct TransferOptions {
   // A file of CA certificates to trust instead of the system's bundle
