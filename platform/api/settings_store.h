@@ -189,6 +189,25 @@ class RegKey {
     return handle_->EnumValues(values);
   }
 
+  // The index-th subkey name or value in the order above (the
+  // RegEnumKeyEx / RegEnumValue loop); ERROR_NO_MORE_ITEMS past the last.
+  // Each call reads the key afresh, so a key changed during the loop may
+  // skip or repeat an entry, as on the platform.
+  LSTATUS EnumKey(size_t index, std::u16string* name) const {
+    std::vector<std::u16string> names;
+    if (LSTATUS s = EnumSubKeys(&names); s != ERROR_SUCCESS) return s;
+    if (index >= names.size()) return ERROR_NO_MORE_ITEMS;
+    *name = std::move(names[index]);
+    return ERROR_SUCCESS;
+  }
+  LSTATUS EnumValue(size_t index, RegNamedValue* value) const {
+    std::vector<RegNamedValue> values;
+    if (LSTATUS s = EnumValues(&values); s != ERROR_SUCCESS) return s;
+    if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
+    *value = std::move(values[index]);
+    return ERROR_SUCCESS;
+  }
+
  private:
   LSTATUS Check(RegSam needed) const {
     if (!handle_) return ERROR_INVALID_HANDLE;

@@ -163,9 +163,13 @@ LSTATUS SqliteHive::Initialize() {
   }
 
   {
+    // A hive this process may only read keeps its journal mode.
     SqliteStatement wal(db_, "PRAGMA journal_mode = WAL");
     rc = wal.Step();
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return Status(rc);
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE &&
+        (rc & 0xFF) != SQLITE_READONLY) {
+      return Status(rc);
+    }
   }
   rc = SqliteExec(db_, "PRAGMA synchronous = NORMAL");
   if (rc != SQLITE_OK) return Status(rc);

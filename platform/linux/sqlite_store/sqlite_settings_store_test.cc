@@ -12,8 +12,11 @@
 #include <set>
 #include <string>
 
+#include "core/identity/addon_identity.h"
+#include "core/identity/updater_identity.h"
 #include "gtest/gtest.h"
 #include "platform/memory/settings_store/settings_store_conformance.h"
+#include "platform/memory/uuid_source/fake_uuid_source.h"
 
 namespace corvane {
 namespace {
@@ -166,6 +169,36 @@ TEST(SqliteSettingsStoreTest, BrokenHiveFilesGiveErrorsNotCrashes) {
                               KEY_ALL_ACCESS, &key, nullptr),
               ERROR_SUCCESS);
   }
+}
+
+// The add-ons and the updater read a broken hive as missing values.
+TEST(SqliteSettingsStoreTest, IdentityOverBrokenAndSoundHives) {
+  TempDir dir;
+  WriteAll(dir.File("user.db"), std::string(8192, '\x01'));
+  {
+    SqliteSettingsStore store(dir.File("user.db"), dir.File("machine.db"));
+    FakeUuidSource uuids;
+    ClientIdentity identity =
+        ReadAddOnIdentity(store, uuids, kFormFillIdentityKey);
+    EXPECT_EQ(identity.site_code, u"0C");
+    EXPECT_EQ(identity.client_id, u"ab000000-0000-4000-8000-000000000001");
+    EXPECT_EQ(ReadUpdaterInstalledVersion(store), u"0.0.0.0");
+    EXPECT_EQ(ReadUpdaterSiteCode(store), u"ZR");
+    EXPECT_EQ(ReadOrMakeUpdaterClientId(store, uuids),
+              u"ab000000-0000-4000-8000-000000000002");
+  }
+  fs::remove(dir.File("user.db"));
+  std::u16string made;
+  {
+    SqliteSettingsStore store(dir.File("user.db"), dir.File("machine.db"));
+    FakeUuidSource uuids;
+    made = ReadOrMakeUpdaterClientId(store, uuids);  // creates the key
+  }
+  SqliteSettingsStore store(dir.File("user.db"), dir.File("machine.db"));
+  FakeUuidSource uuids(0xCD);
+  EXPECT_EQ(ReadAddOnIdentity(store, uuids, kFormFillIdentityKey).client_id,
+            made);
+  EXPECT_EQ(uuids.made(), 0u);
 }
 
 TEST(SqliteSettingsStoreTest, UnopenableHivePaths) {

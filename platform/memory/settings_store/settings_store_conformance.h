@@ -164,6 +164,31 @@ TYPED_TEST_P(SettingsStoreConformance, EnumerationIsOrderedByFoldedName) {
             (std::vector<std::u16string>{u"A", u"a1", u"b", u"C"}));
   EXPECT_TRUE(
       this->SubKeys(RegRoot::kLocalMachine, u"Software\\Order\\b").empty());
+
+  // The index loop of the platform.
+  RegKey key;
+  ASSERT_EQ(
+      this->Open(RegRoot::kLocalMachine, u"Software\\Order", KEY_READ, &key),
+      ERROR_SUCCESS);
+  std::vector<std::u16string> looped;
+  std::u16string name;
+  LSTATUS s;
+  for (size_t i = 0; (s = key.EnumKey(i, &name)) == ERROR_SUCCESS; ++i) {
+    looped.push_back(name);
+  }
+  EXPECT_EQ(s, ERROR_NO_MORE_ITEMS);
+  EXPECT_EQ(looped, (std::vector<std::u16string>{u"A", u"a1", u"b", u"C"}));
+  RegNamedValue value;
+  EXPECT_EQ(key.EnumValue(0, &value), ERROR_NO_MORE_ITEMS);
+  RegKey writable = this->Create(RegRoot::kLocalMachine, u"Software\\Order");
+  const uint8_t data[] = {1};
+  ASSERT_EQ(writable.SetValue(u"z", REG_BINARY, data), ERROR_SUCCESS);
+  ASSERT_EQ(writable.SetValue(u"Y", REG_BINARY, data), ERROR_SUCCESS);
+  ASSERT_EQ(key.EnumValue(0, &value), ERROR_SUCCESS);
+  EXPECT_EQ(value.name, u"Y");
+  ASSERT_EQ(key.EnumValue(1, &value), ERROR_SUCCESS);
+  EXPECT_EQ(value.name, u"z");
+  EXPECT_EQ(key.EnumValue(2, &value), ERROR_NO_MORE_ITEMS);
 }
 
 TYPED_TEST_P(SettingsStoreConformance, DeleteKeyRefusesKeysWithSubkeys) {

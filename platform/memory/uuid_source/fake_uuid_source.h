@@ -1,8 +1,8 @@
 // FakeUuidSource: deterministic UUIDs for tests. The n-th UUID made (from
-// 1) has every byte zero except the last four, which hold n big-endian,
-// with the version-4 and variant bits set, so its text form is
-// "XXXXXXXX-0000-4000-8000-0000000000nn"-like and predictable. It can be
-// told to fail, as UUID creation can on the platform.
+// 1) has byte 0 set to `first_byte`, the version-4 and variant bits set,
+// the last four bytes holding n big-endian and every other byte zero: the
+// first one made is "ab000000-0000-4000-8000-000000000001" as a client id.
+// It can be told to fail, as UUID creation can on the platform.
 //
 // Owned by the test; any thread (the counter is atomic).
 #ifndef PLATFORM_MEMORY_UUID_SOURCE_FAKE_UUID_SOURCE_H_
