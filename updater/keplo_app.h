@@ -1,0 +1,87 @@
+// CKeploApp: the update program's start-up and the parts of one run.
+//
+// InitInstance chooses the text language from the keyboard layout, creates
+// the hidden dialog, starts the 20-second wait before the version query and
+// pre-fetches the form-fill add-on's site list and channel list into the
+// download cache. The program then runs the dialog thread's loop until the
+// dialog is destroyed (on_destroyed).
+//
+// Owned by the program (or test); used on the dialog thread. Every
+// reference given must outlive it.
+#ifndef UPDATER_KEPLO_APP_H_
+#define UPDATER_KEPLO_APP_H_
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/api/files.h"
+#include "platform/api/network.h"
+#include "platform/api/processes.h"
+#include "platform/api/settings_store.h"
+#include "platform/api/uuid_source.h"
+#include "platform/api/window/window_system.h"
+#include "platform/api/zip_archive.h"
+#include "updater/browser_closer.h"
+#include "updater/bundle_extractor.h"
+#include "updater/folders.h"
+#include "updater/keplo_dialog.h"
+#include "updater/keplo_installer.h"
+#include "updater/keplo_view.h"
+#include "updater/result_reporter.h"
+#include "updater/run_values.h"
+#include "updater/sleeper.h"
+#include "updater/text_table.h"
+#include "updater/worker_threads.h"
+
+namespace corvane {
+
+struct KeploPlatform {
+  WindowSystem* desktop = nullptr;
+  KeploView* view = nullptr;
+  Network* network = nullptr;
+  Files* files = nullptr;
+  Processes* processes = nullptr;
+  ZipOpener* zips = nullptr;
+  Sleeper* sleeper = nullptr;
+  SettingsStore* store = nullptr;
+  UuidSource* uuids = nullptr;
+  WorkerThreads* workers = nullptr;
+  RunValues* values = nullptr;
+};
+
+struct KeploConfig {
+  std::string service_host;
+  std::string update_host;
+  std::string update_public_key;  // Base64; empty refuses every bundle
+  std::string browser_process;    // empty: the default name
+  CloseTimings close_timings;
+};
+
+class CKeploApp {
+ public:
+  CKeploApp(KeploPlatform platform, KeploConfig config);
+
+  // The start of the program. False when the dialog cannot be created.
+  bool InitInstance();
+
+  CKeploDlg& dialog() { return *dialog_; }
+  int text_base() const { return text_base_; }
+  void set_on_destroyed(std::function<void()> f);
+
+ private:
+  KeploPlatform platform_;
+  KeploConfig config_;
+  TextTable texts_;
+  int text_base_ = kEnglishTextBase;
+  Folders folders_;
+  ResultReporter reporter_;
+  std::unique_ptr<CKeploDlg> dialog_;
+  std::unique_ptr<BundleExtractor> extractor_;
+  std::unique_ptr<BrowserCloser> closer_;
+  std::unique_ptr<KeploInstaller> installer_;
+};
+
+}  // namespace corvane
+
+#endif  // UPDATER_KEPLO_APP_H_

@@ -1,0 +1,111 @@
+// The update run's three threaded requests: InfoRequest (version query),
+// DocRequest (release notes) and DataRequest (bundle).
+//
+// Each is made on the dialog thread with everything it needs, runs once on
+// a worker thread (Run), sends one POST exchange with the agent text and
+// the form Content-Type header, writes lastError as it goes, and posts
+// exactly one result message to the dialog (DataRequest also posts
+// UM_DATA_STARTED and one UM_DATA_PROGRESS per block of 4096 bytes).
+// Failure codes in lparam: 1 address not usable (and an empty version
+// reply), 2 no connection, the HTTP status for a status other than 200 or
+// an output file that cannot be written, the network's error number for a
+// broken transfer, 0 otherwise.
+//
+// Files are written through Files::ReplaceFile, block by block as they
+// arrive, so memory stays flat whatever the size.
+#ifndef UPDATER_UPDATE_REQUESTS_H_
+#define UPDATER_UPDATE_REQUESTS_H_
+
+#include <cstdint>
+#include <string>
+
+#include "platform/api/files.h"
+#include "platform/api/network.h"
+#include "platform/api/window/window_manager.h"
+#include "updater/run_values.h"
+
+namespace corvane {
+
+inline constexpr char kRequestAgent[] = "KYX Renovo agent";
+// The bundle download's agent text is spelled this way on purpose.
+inline constexpr char kDataRequestAgent[] = "KYX Renvo agent";
+inline constexpr char kFormContentType[] =
+    "Content-Type: application/x-www-form-urlencoded";
+inline constexpr size_t kReadBlock = 4096;
+// Expected bundle size when the reply names none usable.
+inline constexpr uint64_t kUnknownBundleSize = 4000000;
+
+// What every request needs; copied into each request.
+struct RequestEnv {
+  Network* network = nullptr;
+  Files* files = nullptr;
+  RunValues* values = nullptr;
+  WindowManager* windows = nullptr;  // PostMessage only (any thread)
+  Hwnd report_window;
+  std::string work_folder;  // WorkFolder(), ending with '/'
+};
+
+// True for an absolute http:// or https:// address with a host.
+bool IsUsableHttpUrl(const std::string& url);
+
+// The expected total from the Content-Length field: its value read as a
+// decimal number when the field's text is 1 to 23 bytes long, else
+// kUnknownBundleSize.
+uint64_t ExpectedBundleSize(const HttpReplyHead& head);
+
+// The base request: POST, agent, form Content-Type, no body, no caching,
+// no cookies; cancelled when the run shuts down.
+HttpRequest MakeUpdateRequest(const std::string& url, const char* agent,
+                              const RunValues& values);
+
+class InfoRequest {
+ public:
+  InfoRequest(RequestEnv env, std::string url)
+      : env_(std::move(env)), url_(std::move(url)) {}
+  // Reads at most 4096 bytes of the reply into values->reply; posts
+  // UM_INFO_RESULT (1, bytes read) or (0, code).
+  void Run();
+
+ private:
+  void Fail(int code, std::string last_error);
+  RequestEnv env_;
+  std::string url_;
+};
+
+class DocRequest {
+ public:
+  DocRequest(RequestEnv env, std::string url)
+      : env_(std::move(env)), url_(std::move(url)) {}
+  // Writes WorkFolder + "info.rtf"; posts UM_DOC_RESULT (1, bytes written)
+  // or (0, code).
+  void Run();
+
+ private:
+  RequestEnv env_;
+  std::string url_;
+};
+
+class DataRequest {
+ public:
+  // bundle_name: the file name under WorkFolder (UTF-8); it must be one
+  // plain file name.
+  DataRequest(RequestEnv env, std::string url, std::string bundle_name)
+      : env_(std::move(env)),
+        url_(std::move(url)),
+        bundle_name_(std::move(bundle_name)) {}
+  // Streams the bundle to WorkFolder + bundle_name; stops at the next block
+  // once keep_running is 0 ("download_canceled_by_user"). Posts
+  // UM_DATA_RESULT (1, 0) after "bundle_download_finished_<bytes>", or
+  // (0, code).
+  void Run();
+
+ private:
+  void Post(MessageId message, WPARAM wparam, LPARAM lparam);
+  RequestEnv env_;
+  std::string url_;
+  std::string bundle_name_;
+};
+
+}  // namespace corvane
+
+#endif  // UPDATER_UPDATE_REQUESTS_H_
