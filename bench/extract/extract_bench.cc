@@ -1,8 +1,12 @@
 // Extraction of a 2,000-file, ~100 MB bundle by ExtractBundle (libzip,
 // temp-and-rename replacement) against `unzip -o` of the same archive, in
 // the same run. Each iteration extracts into a fresh installation folder;
-// the "Over" variant replaces the files of an earlier extraction.
+// the "Over" variant replaces the files of an earlier extraction. Dirty
+// data is written out (sync, untimed) before each iteration: the files an
+// update replaces were written long ago, and on ext4 replacing or
+// truncating a file whose data is still being written waits for it.
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -120,6 +124,7 @@ void BM_ExtractBundle(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     std::string home = fixture.FreshHome();
+    sync();
     state.ResumeTiming();
     if (!ExtractInto(home)) state.SkipWithError("extraction failed");
     state.PauseTiming();
@@ -134,6 +139,9 @@ void BM_ExtractBundleOverExisting(benchmark::State& state) {
   std::string home = fixture.FreshHome();
   if (!ExtractInto(home)) state.SkipWithError("first extraction failed");
   for (auto _ : state) {
+    state.PauseTiming();
+    sync();
+    state.ResumeTiming();
     if (!ExtractInto(home)) state.SkipWithError("extraction failed");
   }
   std::filesystem::remove_all(home);
@@ -147,6 +155,7 @@ void BM_UnzipO(benchmark::State& state) {
     std::string home = fixture.FreshHome();
     std::string command =
         "unzip -o -q '" + fixture.archive + "' -d '" + home + "'";
+    sync();
     state.ResumeTiming();
     if (std::system(command.c_str()) != 0) state.SkipWithError("unzip failed");
     state.PauseTiming();
@@ -163,6 +172,9 @@ void BM_UnzipOOverExisting(benchmark::State& state) {
       "unzip -o -q '" + fixture.archive + "' -d '" + home + "'";
   if (std::system(command.c_str()) != 0) state.SkipWithError("unzip failed");
   for (auto _ : state) {
+    state.PauseTiming();
+    sync();
+    state.ResumeTiming();
     if (std::system(command.c_str()) != 0) state.SkipWithError("unzip failed");
   }
   std::filesystem::remove_all(home);
