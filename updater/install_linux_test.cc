@@ -102,7 +102,9 @@ TEST_F(InstallLinuxTest, WithoutAMatchingProcessNothingIsEnded) {
 
 TEST_F(InstallLinuxTest, AProgramBundleIsMadeExecutableAndStarted) {
   std::string program = folders_.WorkFolder() + "setup.run";
-  std::ofstream(program) << "#!/bin/sh\nexit 0\n";
+  std::filesystem::copy_file("/bin/true", program);
+  std::filesystem::permissions(program, std::filesystem::perms::owner_exec,
+                               std::filesystem::perm_options::remove);
   EXPECT_TRUE(
       RunBundleProgram(u"setup.run", files_, processes_, folders_, view_));
   EXPECT_EQ(std::filesystem::status(program).permissions() &

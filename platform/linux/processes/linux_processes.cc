@@ -224,6 +224,10 @@ bool LinuxProcesses::Launch(const std::string& path) {
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
+#ifdef SYS_close_range
+    // The program gets none of the updater's other descriptors.
+    syscall(SYS_close_range, 3u, ~0u, 4u /* CLOSE_RANGE_CLOEXEC */);
+#endif
     int null_fd = open("/dev/null", O_RDONLY);
     if (null_fd >= 0) {
       dup2(null_fd, STDIN_FILENO);

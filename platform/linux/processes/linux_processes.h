@@ -5,8 +5,9 @@
 // whose executable cannot be read, such as a kernel thread or a zombie, is
 // left out). A process is signalled through a pidfd after its start time
 // (field 22 of /proc/<pid>/stat) was checked, so a reused id is never hit;
-// WaitForExit polls pidfds. Launch double-forks into a new session and
-// reports whether exec succeeded.
+// WaitForExit polls pidfds. Launch double-forks into a new session, with
+// standard input from /dev/null and no other inherited descriptors beyond
+// the standard three, and reports whether exec succeeded.
 //
 // Stateless; any thread.
 #ifndef PLATFORM_LINUX_PROCESSES_LINUX_PROCESSES_H_

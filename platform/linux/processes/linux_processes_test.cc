@@ -112,8 +112,10 @@ TEST_F(LinuxProcessesTest, LaunchReportsWhetherTheProgramStarted) {
   std::ofstream(not_executable) << "just text";
   EXPECT_FALSE(processes_.Launch(not_executable));
 
+  // A real program: a script would be read by its interpreter after the
+  // test has removed its folder.
   std::string program = folder_ + "quick";
-  std::ofstream(program) << "#!/bin/sh\nexit 0\n";
+  std::filesystem::copy_file("/bin/true", program);
   ASSERT_TRUE(files_.MakeExecutable(program));
   EXPECT_TRUE(processes_.Launch(program));
 }
