@@ -1,0 +1,225 @@
+// Finding the page elements of a field list's records (LocateFields) and
+// the field element table of the FormFiller.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/text/text_case.h"
+#include "formfill/form_filler.h"
+
+namespace corvane {
+namespace {
+
+// Does the class name, split at each space, hold `wanted` as one part?
+// Two spaces in a row give an empty part.
+bool HasClassPart(std::u16string_view class_name, std::u16string_view wanted) {
+  if (class_name.empty()) return false;
+  size_t start = 0;
+  while (true) {
+    const size_t space = class_name.find(u' ', start);
+    const std::u16string_view part = class_name.substr(
+        start, space == std::u16string_view::npos ? std::u16string_view::npos
+                                                  : space - start);
+    if (part == wanted) return true;
+    if (space == std::u16string_view::npos) return false;
+    start = space + 1;
+  }
+}
+
+bool IsIdOrName(std::u16string_view attr_name) {
+  return attr_name == u"id" || attr_name == u"name";
+}
+
+// The elements the collection's item by name answers: one element, or the
+// elements of the collection it returns, in order.
+std::vector<ComPtr<IHtmlElement>> ItemsByName(IHtmlElementCollection* scope,
+                                              std::u16string_view name) {
+  std::vector<ComPtr<IHtmlElement>> found;
+  ComPtr<IUnknown> answer;
+  if (Failed(scope->itemByName(name, &answer)) || !answer) return found;
+  if (ComPtr<IHtmlElement> element = answer.As<IHtmlElement>()) {
+    found.push_back(element);
+    return found;
+  }
+  ComPtr<IHtmlElementCollection> many = answer.As<IHtmlElementCollection>();
+  if (!many) return found;
+  int32_t length = 0;
+  if (Failed(many->get_length(&length))) return found;
+  for (int32_t i = 0; i < length; ++i) {
+    ComPtr<IHtmlElement> element;
+    if (Succeeded(many->item(i, &element)) && element) {
+      found.push_back(element);
+    }
+  }
+  return found;
+}
+
+// The elements of one scope (a collection), read in bulk once and then
+// matched against the records' attributes: "id" and "name" by the
+// collection's item by name, "class" by class part, any other attribute
+// name by its getAttribute text. Lives for one LocateFields run.
+class ScopeReader {
+ public:
+  // attr_names: the other attribute names that will be asked for.
+  ScopeReader(IHtmlElementCollection* scope,
+              std::vector<std::u16string> attr_names)
+      : scope_(scope), attr_names_(std::move(attr_names)) {}
+
+  IHtmlElementCollection* scope() const { return scope_.get(); }
+
+  // The matching elements in index order.
+  std::vector<ComPtr<IHtmlElement>> Matches(std::u16string_view attr_name,
+                                            std::u16string_view attr_value) {
+    if (IsIdOrName(attr_name)) return ItemsByName(scope_.get(), attr_value);
+    std::vector<ComPtr<IHtmlElement>> found;
+    const bool by_class = attr_name == u"class";
+    size_t extra = 0;
+    if (!by_class) {
+      while (extra < attr_names_.size() && attr_names_[extra] != attr_name) {
+        ++extra;
+      }
+      if (extra == attr_names_.size()) {
+        attr_names_.emplace_back(attr_name);
+        loaded_ = false;
+      }
+    }
+    if (!Load()) return found;
+    for (const ElementSummary& summary : summaries_) {
+      if (!summary.element) continue;
+      const bool match =
+          by_class ? HasClassPart(summary.class_name.view(), attr_value)
+                   : extra < summary.extra.size() &&
+                         !summary.extra[extra].is_null() &&
+                         summary.extra[extra].view() == attr_value;
+      if (match) found.push_back(summary.element);
+    }
+    return found;
+  }
+
+ private:
+  bool Load() {
+    if (loaded_) return true;
+    if (Failed(scope_->ReadSummaries(attr_names_, &summaries_))) return false;
+    loaded_ = true;
+    return true;
+  }
+
+  ComPtr<IHtmlElementCollection> scope_;
+  std::vector<std::u16string> attr_names_;
+  bool loaded_ = false;
+  std::vector<ElementSummary> summaries_;
+};
+
+// The other attribute names (not id, name or class) that list's records
+// and parents ask for, once each.
+std::vector<std::u16string> OtherAttributeNames(const FieldList& list) {
+  std::vector<std::u16string> names;
+  auto add = [&names](const std::u16string& name) {
+    if (IsIdOrName(name) || name == u"class") return;
+    for (const std::u16string& known : names) {
+      if (known == name) return;
+    }
+    names.push_back(name);
+  };
+  for (const FieldRecord& record : *list.records) {
+    add(record.attr_name);
+    if (record.parent) add(record.parent->attr_name);
+  }
+  return names;
+}
+
+bool TagIs(IHtmlElement* element, std::u16string_view lower_tag) {
+  Bstr tag;
+  if (Failed(element->get_tagName(&tag))) return false;
+  return AsciiLower(tag.view()) == lower_tag;
+}
+
+// The descendants of the first element of scope that has the parent's tag
+// name and matches its attribute; null when there is none.
+ComPtr<IHtmlElementCollection> FindParentScope(ScopeReader& scope,
+                                               const ParentInfo& parent) {
+  for (const ComPtr<IHtmlElement>& candidate :
+       scope.Matches(parent.attr_name, parent.attr_value)) {
+    if (!TagIs(candidate.get(), parent.tag_name)) continue;
+    ComPtr<IHtmlElementCollection> descendants;
+    if (Failed(candidate->get_all(&descendants)) || !descendants) {
+      return nullptr;
+    }
+    return descendants;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool IsElementOfKind(IHtmlElement* element, std::u16string_view type) {
+  if (element == nullptr) return false;
+  ComPtr<IHtmlElement> keep(element);
+  if (type == u"cselect" || type == u"ccheckbox") return true;
+  if (type == u"select")
+    return static_cast<bool>(keep.As<IHtmlSelectElement>());
+  const bool text_too = type == u"email" || type == u"number" || type == u"tel";
+  const bool exact_only = type == u"text" || type == u"hidden" ||
+                          type == u"radio" || type == u"password" ||
+                          type == u"checkbox";
+  if (!text_too && !exact_only) return false;
+  ComPtr<IHtmlInputElement> input = keep.As<IHtmlInputElement>();
+  if (!input) return false;
+  Bstr input_type;
+  if (Failed(input->get_type(&input_type)) || input_type.is_null()) {
+    return false;
+  }
+  return input_type.view() == type ||
+         (text_too && input_type.view() == u"text");
+}
+
+void FormFiller::Register(const FieldRecord& record, IHtmlElement* element) {
+  auto it = fields_.find(record.field_name);
+  if (it == fields_.end()) {
+    it = fields_.emplace(record.field_name, FieldEntry{record, {}}).first;
+  }
+  it->second.elements.emplace_back(element);
+}
+
+void FormFiller::LocateFields(IHtmlElementCollection* all,
+                              const FieldList& list) {
+  if (all == nullptr || !list.records) return;
+  ScopeReader page(all, OtherAttributeNames(list));
+  for (const FieldRecord& record : *list.records) {
+    std::optional<ScopeReader> parent_scope;
+    if (record.parent) {
+      ComPtr<IHtmlElementCollection> descendants =
+          FindParentScope(page, *record.parent);
+      if (!descendants) continue;
+      parent_scope.emplace(descendants.get(), std::vector<std::u16string>());
+    }
+    ScopeReader& scope = parent_scope ? *parent_scope : page;
+    for (const ComPtr<IHtmlElement>& element :
+         scope.Matches(record.attr_name, record.attr_value)) {
+      if (IsElementOfKind(element.get(), record.type)) {
+        Register(record, element.get());
+      }
+    }
+  }
+}
+
+bool FormFiller::HasField(std::u16string_view field_name) const {
+  return fields_.find(field_name) != fields_.end();
+}
+
+const FieldEntry* FormFiller::FindField(std::u16string_view field_name) const {
+  auto it = fields_.find(field_name);
+  return it == fields_.end() ? nullptr : &it->second;
+}
+
+ComPtr<IHtmlElement> FormFiller::FirstElement(
+    std::u16string_view field_name) const {
+  const FieldEntry* entry = FindField(field_name);
+  if (entry == nullptr || entry->elements.empty()) return nullptr;
+  return entry->elements.front();
+}
+
+}  // namespace corvane
