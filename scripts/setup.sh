@@ -11,6 +11,7 @@ PACKAGES=(
   zlib1g-dev libboost-regex-dev libgumbo-dev
   python3 curl
   libzip-dev unzip
+  libcpp-httplib-dev
 )
 
 missing=()

@@ -1,0 +1,87 @@
+#include "service/service_listener.h"
+
+#include <httplib.h>
+
+#include <exception>
+
+namespace corvane {
+
+ServiceListener::ServiceListener(RequestHandler handler)
+    : server_(std::make_unique<httplib::Server>()) {
+  auto serve = [handler = std::move(handler)](const httplib::Request& req,
+                                              httplib::Response& res) {
+    ServiceRequest request;
+    request.method = req.method;
+    request.path = req.path;
+    size_t mark = req.target.find('?');
+    if (mark != std::string::npos) request.query = req.target.substr(mark + 1);
+    request.body = req.body;
+    request.content_type = req.get_header_value("Content-Type");
+    ServiceReply reply;
+    try {
+      reply = handler(request);
+    } catch (const std::exception&) {
+      reply = TextReply(500, "internal error");
+    }
+    res.status = reply.status;
+    res.set_content(reply.body, reply.content_type.c_str());
+  };
+  server_->Get(".*", serve);
+  server_->Post(".*", serve);
+  server_->Put(".*", serve);
+  server_->Delete(".*", serve);
+  server_->set_payload_max_length(1 << 20);
+}
+
+ServiceListener::~ServiceListener() { Stop(); }
+
+bool ServiceListener::Bind(const std::string& host, int port,
+                           std::string* error) {
+  if (port == 0) {
+    port_ = server_->bind_to_any_port(host);
+    if (port_ > 0) return true;
+  } else if (server_->bind_to_port(host.c_str(), port)) {
+    port_ = port;
+    return true;
+  }
+  *error = "cannot listen on " + host + ":" + std::to_string(port);
+  port_ = 0;
+  return false;
+}
+
+void ServiceListener::Start() {
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+}
+
+void ServiceListener::Run() { server_->listen_after_bind(); }
+
+void ServiceListener::Stop() {
+  if (thread_.joinable()) {
+    // The listening loop may not have begun yet; stop() only reaches a
+    // running loop, so wait for it to be running first.
+    while (!server_->is_running()) std::this_thread::yield();
+    server_->stop();
+    thread_.join();
+  } else {
+    server_->stop();
+  }
+}
+
+bool SplitListenAddress(const std::string& text, std::string* host, int* port) {
+  size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size() ||
+      text.size() - colon > 6) {
+    return false;
+  }
+  int value = 0;
+  for (size_t i = colon + 1; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + (text[i] - '0');
+  }
+  if (value > 65535) return false;
+  *host = text.substr(0, colon);
+  *port = value;
+  return true;
+}
+
+}  // namespace corvane

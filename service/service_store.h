@@ -1,0 +1,76 @@
+// ServiceStore: the stand-in service's SQLite database.
+//
+// One table per kind of ServiceData row. Every statement binds its values
+// as parameters; every write runs in one transaction, so a failed import
+// leaves the previous data in place.
+//
+// Ownership: the program (or a test) owns the store and hands it by
+// reference to the request handlers. Threads: every member may be called
+// from any thread; one mutex serialises the use of the connection.
+#ifndef SERVICE_SERVICE_STORE_H_
+#define SERVICE_SERVICE_STORE_H_
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "service/service_data.h"
+
+struct sqlite3;
+
+namespace corvane {
+
+class ServiceStore {
+ public:
+  // Opens (creating when needed) the database at path; ":memory:" gives a
+  // private in-memory database. Null with a one-line *error on failure.
+  static std::unique_ptr<ServiceStore> Open(const std::string& path,
+                                            std::string* error);
+  ~ServiceStore();
+  ServiceStore(const ServiceStore&) = delete;
+  ServiceStore& operator=(const ServiceStore&) = delete;
+
+  // True when the database holds no served data (no sites, channel lines,
+  // sign-in lines, users or versions): a new database.
+  bool IsEmpty();
+
+  // Replaces the whole content with `data` in one transaction. On false
+  // (*error says why) nothing changed. Report and statistics ids are
+  // assigned anew in their order.
+  bool ReplaceAll(const ServiceData& data, std::string* error);
+  // The whole content, every table in its insertion order.
+  bool ReadAll(ServiceData* data, std::string* error);
+
+  // Reads for the endpoints. False when the query fails.
+  bool Sites(std::vector<SiteRow>* out);
+  bool ChannelLines(std::vector<std::string>* out);
+  bool SigninLines(std::vector<std::string>* out);
+  std::optional<std::string> Banner(int32_t icon_type);
+  std::optional<std::string> FieldListResult(const std::string& site_code);
+  std::optional<UserRow> User(const std::string& user_id);
+  std::optional<AccountRow> Account(const std::string& user_id,
+                                    const std::string& channel_code);
+  bool Accounts(const std::string& user_id, std::vector<AccountRow>* out);
+  // The version marked current (the newest one marked, when several are).
+  std::optional<VersionRow> CurrentVersion();
+  std::optional<VersionRow> Version(const std::string& client_version);
+
+  // Records a received report or statistics event; the id is assigned.
+  bool AddReport(const ReportRow& row);
+  bool AddStat(const StatRow& row);
+  bool Reports(std::vector<ReportRow>* out);
+  bool Stats(std::vector<StatRow>* out);
+
+ private:
+  explicit ServiceStore(sqlite3* db) : db_(db) {}
+  bool ReadAllLocked(ServiceData* data, std::string* error);
+
+  std::mutex mutex_;
+  sqlite3* db_;
+};
+
+}  // namespace corvane
+
+#endif  // SERVICE_SERVICE_STORE_H_
