@@ -38,9 +38,16 @@ DomNode::~DomNode() {
 }
 
 const std::u16string* DomNode::FindAttribute(std::u16string_view attr) const {
-  const std::u16string lower = AsciiLower(attr);
+  // Stored names are lower case; compare without making a lowered copy.
   for (const Attribute& a : attributes) {
-    if (a.first == lower) return &a.second;
+    if (a.first.size() != attr.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < attr.size() && same; ++i) {
+      char16_t c = attr[i];
+      if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+      same = a.first[i] == c;
+    }
+    if (same) return &a.second;
   }
   return nullptr;
 }
