@@ -1,5 +1,7 @@
 #include "updater/bundle_extractor.h"
 
+#include <algorithm>
+
 #include "core/text/text_convert.h"
 #include "updater/bundle_entry.h"
 
@@ -38,7 +40,7 @@ bool BundleExtractor::ExtractBundle(const std::u16string& bundle_name,
     return false;
   }
   uint64_t count = archive->EntryCount();
-  if (!CheckArchive(*archive, count, run)) return false;
+  if (!CheckArchive(*archive, count, home, run)) return false;
 
   const int saved = run->result_code;
   run->result_code = kResultExtracting;
@@ -96,7 +98,8 @@ bool BundleExtractor::ExtractBundle(const std::u16string& bundle_name,
 }
 
 bool BundleExtractor::CheckArchive(ZipArchive& archive, uint64_t count,
-                                   RunRecord* run) {
+                                   const std::string& home, RunRecord* run) {
+  checked_folders_.clear();
   if (count > limits_.max_entries) {
     run->last_error = "bundle_too_large";
     return false;
@@ -118,7 +121,7 @@ bool BundleExtractor::CheckArchive(ZipArchive& archive, uint64_t count,
         safe = false;
         break;
     }
-    if (!safe) {
+    if (!safe || !FoldersStayInside(info, home)) {
       run->last_error = "bundle_unsafe_entry:" + info.name;
       return false;
     }
@@ -127,6 +130,26 @@ bool BundleExtractor::CheckArchive(ZipArchive& archive, uint64_t count,
       return false;
     }
     total += info.size;
+  }
+  return true;
+}
+
+bool BundleExtractor::FoldersStayInside(const ZipEntryInfo& info,
+                                        const std::string& home) {
+  // A file's own name may be a link: the new file replaces the link. Every
+  // folder above it (and a folder entry itself) must be a real folder.
+  std::string_view name = info.name;
+  while (!name.empty() && name.back() == '/') name.remove_suffix(1);
+  size_t end =
+      info.kind == ZipEntryKind::kFolder ? name.size() : name.find_last_of('/');
+  if (end == std::string_view::npos) return true;
+  for (size_t slash = name.find('/');; slash = name.find('/', slash + 1)) {
+    size_t stop = std::min(slash, end);
+    std::string folder = home + std::string(name.substr(0, stop));
+    if (checked_folders_.insert(folder).second && files_.IsLink(folder)) {
+      return false;
+    }
+    if (slash == std::string_view::npos || slash >= end) break;
   }
   return true;
 }

@@ -2,10 +2,11 @@
 // entry by entry, after the browser has been ended.
 //
 // Before anything is written the whole archive is checked: an entry whose
-// path would leave the installation folder, a link or device entry, more
-// than max_entries entries or more than max_total_size bytes in all refuse
-// the bundle. Each file is then written beside its old copy and renamed
-// over it, so every file is either wholly old or wholly new.
+// path would leave the installation folder (also through a link that
+// already exists inside it), a link or device entry, more than max_entries
+// entries or more than max_total_size bytes in all refuse the bundle. Each file
+// is then written beside its old copy and renamed over it, so every file is
+// either wholly old or wholly new.
 //
 // An existing file that another process holds locked is waited for: 800 ms
 // pauses, at most five for the whole archive (the count is shared by all
@@ -68,7 +69,10 @@ class BundleExtractor {
 
  private:
   // Checks every entry before anything is written; sets last_error.
-  bool CheckArchive(ZipArchive& archive, uint64_t count, RunRecord* run);
+  bool CheckArchive(ZipArchive& archive, uint64_t count,
+                    const std::string& home, RunRecord* run);
+  // True when no folder of the entry's path below home is a link.
+  bool FoldersStayInside(const ZipEntryInfo& info, const std::string& home);
   bool ExtractEntry(ZipArchive& archive, uint64_t index,
                     const ZipEntryInfo& info, const std::string& home);
   bool EnsureFolder(const std::string& folder);
@@ -79,7 +83,8 @@ class BundleExtractor {
   Folders& folders_;
   InstallView& view_;
   ExtractLimits limits_;
-  std::set<std::string> made_folders_;  // during one extraction
+  std::set<std::string> made_folders_;     // during one extraction
+  std::set<std::string> checked_folders_;  // during one check
 };
 
 }  // namespace corvane

@@ -269,6 +269,49 @@ TEST_F(BundleExtractorTest, LinkEntriesRefuseTheWholeBundle) {
   EXPECT_EQ(Tree(), std::vector<std::string>{"dralo_lumeno.so"});
 }
 
+TEST_F(BundleExtractorTest, ALinkInsideTheFolderCannotCarryEntriesOut) {
+  std::filesystem::create_directories(root_ + "outside");
+  std::filesystem::create_directory_symlink(root_ + "outside",
+                                            home_ + "plugins");
+  static const struct {
+    const char* entry;
+    bool folder;
+  } kCases[] = {
+      {"plugins/x.so", false},
+      {"plugins/deeper/x.so", false},
+      {"plugins", true},
+  };
+  for (const auto& c : kCases) {
+    ZipBuilder builder;
+    builder.AddFile("first.txt", "would be written first");
+    if (c.folder) {
+      builder.AddFolder(c.entry);
+    } else {
+      builder.AddFile(c.entry, "hostile");
+    }
+    ASSERT_TRUE(builder.Write(bundle_));
+    run_ = RunRecord();
+    EXPECT_FALSE(Extract()) << c.entry;
+    EXPECT_EQ(run_.last_error, std::string("bundle_unsafe_entry:") + c.entry +
+                                   (c.folder ? "/" : ""));
+    EXPECT_EQ(Get("first.txt"), "<none>") << c.entry;
+    EXPECT_TRUE(std::filesystem::is_empty(root_ + "outside")) << c.entry;
+  }
+}
+
+TEST_F(BundleExtractorTest, AFileThatIsALinkIsReplacedNotFollowed) {
+  std::ofstream(root_ + "target.txt") << "outside";
+  std::filesystem::create_symlink(root_ + "target.txt", home_ + "linked.txt");
+  ASSERT_TRUE(ZipBuilder().AddFile("linked.txt", "new").Write(bundle_));
+  EXPECT_TRUE(Extract());
+  EXPECT_EQ(Get("linked.txt"), "new");
+  EXPECT_FALSE(std::filesystem::is_symlink(home_ + "linked.txt"));
+  std::ifstream in(root_ + "target.txt");
+  std::string text;
+  std::getline(in, text);
+  EXPECT_EQ(text, "outside");
+}
+
 TEST_F(BundleExtractorTest, CountAndSizeAreCapped) {
   ZipBuilder builder;
   for (int i = 0; i < 4; ++i) {

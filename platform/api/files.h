@@ -61,6 +61,8 @@ class Files {
   virtual bool Exists(const std::string& path) = 0;
   // True when path names a folder (following links).
   virtual bool IsFolder(const std::string& path) = 0;
+  // True when path itself is a symbolic link (not followed).
+  virtual bool IsLink(const std::string& path) = 0;
 
   // Creates a new folder, readable only by the owner (0700), whose name is
   // prefix followed by a unique suffix, inside parent. Returns its path

@@ -116,6 +116,11 @@ bool LinuxFiles::IsFolder(const std::string& path) {
   return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool LinuxFiles::IsLink(const std::string& path) {
+  struct stat st;
+  return !path.empty() && lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 std::string LinuxFiles::MakeUniqueFolder(const std::string& parent,
                                          std::string_view prefix) {
   std::string pattern = parent;

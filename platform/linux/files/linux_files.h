@@ -22,6 +22,7 @@ class LinuxFiles : public Files {
   std::string TempFolder() override;
   bool Exists(const std::string& path) override;
   bool IsFolder(const std::string& path) override;
+  bool IsLink(const std::string& path) override;
   std::string MakeUniqueFolder(const std::string& parent,
                                std::string_view prefix) override;
   bool CreateFolders(const std::string& path) override;

@@ -121,6 +121,8 @@ TEST_F(LinuxFilesTest, ReplaceKeepsTheExecuteRightAndReplacesALinkItself) {
   std::string link = root_ + "link";
   WriteText(target, "outside");
   ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+  EXPECT_TRUE(files_.IsLink(link));
+  EXPECT_FALSE(files_.IsLink(target));
   ASSERT_TRUE(
       files_.ReplaceFile(link, [](ByteSink& s) { return s.Write("in"); }));
   EXPECT_EQ(ReadAll(target), "outside");

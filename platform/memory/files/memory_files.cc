@@ -74,6 +74,11 @@ std::vector<std::string> MemoryFiles::FilePaths() {
   return paths;
 }
 
+void MemoryFiles::AddLink(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  links_.insert(Trim(path));
+}
+
 void MemoryFiles::Lock(const std::string& path, const std::string& owner) {
   std::lock_guard<std::mutex> lock(mutex_);
   locks_[path].insert(owner);
@@ -107,7 +112,13 @@ std::string MemoryFiles::TempFolder() {
 
 bool MemoryFiles::Exists(const std::string& path) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return files_.count(path) != 0 || folders_.count(Trim(path)) != 0;
+  return files_.count(path) != 0 || folders_.count(Trim(path)) != 0 ||
+         links_.count(Trim(path)) != 0;
+}
+
+bool MemoryFiles::IsLink(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return links_.count(Trim(path)) != 0;
 }
 
 bool MemoryFiles::IsFolder(const std::string& path) {

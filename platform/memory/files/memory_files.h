@@ -34,6 +34,8 @@ class MemoryFiles : public Files {
   bool IsExecutable(const std::string& path);
   // Every file path, sorted.
   std::vector<std::string> FilePaths();
+  // Puts a symbolic link at path (it counts as existing, not as a folder).
+  void AddLink(const std::string& path);
   // owner holds a lock on path (which need not exist yet).
   void Lock(const std::string& path, const std::string& owner);
   // Lets every lock of owner go.
@@ -48,6 +50,7 @@ class MemoryFiles : public Files {
   std::string TempFolder() override;
   bool Exists(const std::string& path) override;
   bool IsFolder(const std::string& path) override;
+  bool IsLink(const std::string& path) override;
   std::string MakeUniqueFolder(const std::string& parent,
                                std::string_view prefix) override;
   bool CreateFolders(const std::string& path) override;
@@ -70,6 +73,7 @@ class MemoryFiles : public Files {
   std::string temp_folder_;
   std::map<std::string, File> files_;
   std::set<std::string> folders_;
+  std::set<std::string> links_;
   std::map<std::string, std::set<std::string>> locks_;  // path -> owners
   std::set<std::string> failing_replace_;
   std::map<std::string, int> probes_;
