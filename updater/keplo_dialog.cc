@@ -274,7 +274,10 @@ void CKeploDlg::OnDataResult(WPARAM ok) {
                                       Text(kTextCloseBrowserAsk),
                                       Text(kTextRetry), Text(kTextCancel)};
   auto ask = [this, &texts] {
-    return deps_.view->AskExit(texts, [this] { return destroyed_ || ending_; });
+    AskExitAnswer answer =
+        deps_.view->AskExit(texts, [this] { return destroyed_ || ending_; });
+    // Nothing is installed once the run has ended during the dialog.
+    return destroyed_ || ending_ ? AskExitAnswer::kCancel : answer;
   };
   InstallOutcome outcome = deps_.installer->Install(values_, &record_, ask);
   // The retry dialog runs a nested loop: the run may have ended meanwhile.

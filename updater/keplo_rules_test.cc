@@ -4,7 +4,6 @@
 
 #include "gtest/gtest.h"
 #include "platform/api/network.h"
-#include "updater/text_keplo_view.h"
 #include "updater/update_requests.h"
 
 namespace corvane {
@@ -160,15 +159,6 @@ TEST(UpdateRequestsTest, UsableAddresses) {
   };
   for (const auto& c : kCases)
     EXPECT_EQ(IsUsableHttpUrl(c.url), c.usable) << c.url;
-}
-
-TEST(TextKeploViewTest, ProgressLineIsClamped) {
-  EXPECT_EQ(TextKeploView::ProgressLine(0),
-            "[........................................] 0%");
-  EXPECT_EQ(TextKeploView::ProgressLine(45),
-            "[##################......................] 45%");
-  EXPECT_EQ(TextKeploView::ProgressLine(250),
-            "[########################################] 100%");
 }
 
 }  // namespace

@@ -365,5 +365,61 @@ TEST_F(KeploRunTest, OtherBundleAddressFinishesWithoutInstalling) {
       << LastReport();
 }
 
+TEST_F(KeploRunTest, HeldLibraryAsksToRetryOrCancel) {
+  static const struct {
+    AskExitAnswer answer;
+    bool hour_passes_meanwhile;
+    const char* report;
+    bool installed;
+  } kCases[] = {
+      {AskExitAnswer::kRetry, false,
+       "&result=0&lasterror=13__1_bundle_download_finished_", true},
+      {AskExitAnswer::kCancel, false, "&result=6&lasterror=13__0_", false},
+      {AskExitAnswer::kRetry, true,
+       "&result=2&lasterror=13__0_Update_canceled_by_User", false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.report);
+    TearDown();
+    server_.ClearRequests();
+    ended_ = false;
+    view_ = RecordingKeploView();
+    values_.last_error.Set("no");
+    values_.keep_running = 1;
+    SetUp();
+    // Without the sign-in library the release test fails at once.
+    std::filesystem::remove(home_ + kReleaseTestFile);
+    Bundle bundle = MakeBundle(MakeZip(), "1.4.0.0");
+    server_.Serve(kZipPath, {200, "", {}, bundle.bytes});
+    ServeVersion("1.4.0.0", kZipPath, "b.zip", true, "", bundle);
+    view_.answers = {c.answer};
+    if (c.hour_passes_meanwhile) {
+      view_.on_ask = [this](int) { clock_.Advance(kAnswerTimeoutMs); };
+    }
+    Start();
+    RunFor(20500);
+    RunFor(2000);
+    ASSERT_TRUE(ended_);
+    EXPECT_EQ(view_.asked, 1);
+    EXPECT_EQ(std::filesystem::exists(home_ + kReleaseTestFile), c.installed);
+    EXPECT_NE(LastReport().find(c.report), std::string::npos) << LastReport();
+    if (c.installed) {
+      EXPECT_NE(LastReport().find("_ExitAskOk_1"), std::string::npos);
+    } else if (!c.hour_passes_meanwhile) {
+      EXPECT_EQ(view_.outcome, "Failed to Update.");
+      EXPECT_NE(LastReport().find("_ExitAskCancel_1"), std::string::npos);
+    }
+  }
+}
+
+TEST_F(KeploRunTest, NothingShowsTheDialogBeforeItIsDue) {
+  ServeVersion("1.3.8.0", kZipPath, "b.zip", false, kNotesPath, {});
+  Start();
+  desktop_.windows().ShowWindow(dialog().hwnd(), ShowCommand::kShow);
+  desktop_.windows().SetWindowPos(dialog().hwnd(), ZOrder::kTopmost, {},
+                                  SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
+  EXPECT_FALSE(desktop_.windows().IsWindowVisible(dialog().hwnd()));
+}
+
 }  // namespace
 }  // namespace corvane
