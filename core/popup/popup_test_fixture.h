@@ -92,8 +92,8 @@ class PopupTest : public ::testing::Test {
     return tab.browser();
   }
 
-  CPopupDialog* popup() { return host_.popup(); }
-  Hwnd popup_window() { return popup() ? popup()->hwnd() : Hwnd{}; }
+  CPopupDialog* dialog() { return host_.popup(); }
+  Hwnd popup_window() { return dialog() ? dialog()->hwnd() : Hwnd{}; }
   TabDriver& popup_tab() { return *popup_tabs_.back(); }
   CMemoryBrowser& popup_browser() { return popup_tab().memory_browser(); }
   MemoryHostedBrowser& hosted() { return *browsers_.created().back(); }
