@@ -81,6 +81,16 @@ void TextKeploView::SetVisible(bool visible) {
     if (!sub_label_.empty() && sub_label_ != u" ") PrintLine(sub_label_);
     if (!notes_.empty()) PrintLine(notes_);
     out_ << "Update now? [y/n]: " << std::flush;
+    TakeEarlyLines();
+  }
+}
+
+void TextKeploView::TakeEarlyLines() {
+  while (!early_lines_.empty() &&
+         (Asking() || (in_retry_ && !retry_answer_.has_value()))) {
+    std::string line = std::move(early_lines_.front());
+    early_lines_.pop_front();
+    OnInputLine(line);
   }
 }
 
@@ -91,10 +101,18 @@ void TextKeploView::OnInputLine(const std::string& line) {
     if (answer == "c") retry_answer_ = AskExitAnswer::kCancel;
     return;
   }
-  if (!Asking()) return;
+  if (!Asking()) {
+    constexpr size_t kMaxEarlyLines = 16;
+    if (early_lines_.size() < kMaxEarlyLines) {
+      early_lines_.push_back(line);
+    }
+    return;
+  }
   if (answer == "y" || answer == "yes") {
+    answered_ = true;
     windows_.PostMessage(dialog_, WM_COMMAND, kCmdUpdate, 0);
   } else if (answer == "n" || answer == "no") {
+    answered_ = true;
     windows_.PostMessage(dialog_, WM_COMMAND, kCmdNo, 0);
   } else {
     out_ << "Please answer y or n: " << std::flush;
@@ -114,6 +132,7 @@ AskExitAnswer TextKeploView::AskExit(const AskExitTexts& texts,
        << ": " << std::flush;
   in_retry_ = true;
   retry_answer_.reset();
+  TakeEarlyLines();
   if (input_ended_) retry_answer_ = AskExitAnswer::kCancel;
   windows_.RunModalLoop([&] { return retry_answer_.has_value() || abandon(); });
   in_retry_ = false;

@@ -8,12 +8,15 @@
 // dialog thread by whoever reads the input): "y" or "yes" is Update, "n" or
 // "no" is No; in the retry dialog "r" is Retry and "c" is Cancel. The end of
 // the input (OnInputEnd) is no answer to the question (the run's one-hour
-// limit then applies) and Cancel in the retry dialog.
+// limit then applies) and Cancel in the retry dialog. Lines that arrive
+// before their question is asked wait for it, so answers can be given
+// ahead (piped input).
 //
 // Owned by the program; used on the dialog thread only.
 #ifndef UPDATER_TEXT_KEPLO_VIEW_H_
 #define UPDATER_TEXT_KEPLO_VIEW_H_
 
+#include <deque>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -53,7 +56,10 @@ class TextKeploView : public KeploView {
  private:
   void PrintLine(const std::u16string& text);
   void EndProgressLine();
-  bool Asking() const { return visible_ && !progress_layout_ && !in_retry_; }
+  void TakeEarlyLines();
+  bool Asking() const {
+    return visible_ && !progress_layout_ && !in_retry_ && !answered_;
+  }
 
   WindowManager& windows_;
   std::ostream& out_;
@@ -64,8 +70,10 @@ class TextKeploView : public KeploView {
   bool progress_open_ = false;  // a progress line without its line end
   int64_t last_percent_ = -1;
   bool in_retry_ = false;
+  bool answered_ = false;  // the question got its answer
   bool input_ended_ = false;
   std::optional<AskExitAnswer> retry_answer_;
+  std::deque<std::string> early_lines_;  // typed before a question
 };
 
 }  // namespace corvane

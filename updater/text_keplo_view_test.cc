@@ -59,8 +59,12 @@ TEST_F(TextKeploViewTest, QuestionShowsNotesAndTakesTheAnswer) {
             "== Lumeno Update Manager ==\nWould you like to update Lumeno?\n"
             "New\nthings\nUpdate now? [y/n]: ");
   for (const auto& c : kCases) {
+    std::ostringstream out;
+    TextKeploView view(desktop_.windows(), out);
+    view.OnDialogCreated(dialog_);
+    view.SetVisible(true);
     commands.clear();
-    view_.OnInputLine(c.line);
+    view.OnInputLine(c.line);
     loop_.RunPending();
     if (c.command == 0) {
       EXPECT_TRUE(commands.empty()) << c.line;
@@ -127,6 +131,22 @@ TEST_F(TextKeploViewTest, ProgressLineIsClamped) {
             "[##################......................] 45%");
   EXPECT_EQ(TextKeploView::ProgressLine(250),
             "[########################################] 100%");
+}
+
+TEST_F(TextKeploViewTest, AnswersGivenAheadWaitForTheirQuestion) {
+  view_.OnInputLine("y");
+  view_.OnInputLine("r");
+  loop_.RunPending();
+  EXPECT_TRUE(commands.empty());
+  view_.SetVisible(true);
+  loop_.RunPending();
+  EXPECT_EQ(commands, std::vector<int>{kCmdUpdate});
+  // Later lines are not answers to the question any more.
+  view_.OnInputLine("n");
+  loop_.RunPending();
+  EXPECT_EQ(commands, std::vector<int>{kCmdUpdate});
+  view_.EnterProgressLayout();
+  EXPECT_EQ(view_.AskExit({}, [] { return false; }), AskExitAnswer::kRetry);
 }
 
 }  // namespace
