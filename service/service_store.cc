@@ -181,6 +181,7 @@ constexpr char kVersionColumns[] =
     "FROM versions ";
 
 bool ReadLines(sqlite3* db, const char* table, std::vector<std::string>* out) {
+  out->clear();
   SqliteStatement q(db,
                     std::string("SELECT line FROM ") + table + " ORDER BY id");
   int rc;
@@ -189,6 +190,7 @@ bool ReadLines(sqlite3* db, const char* table, std::vector<std::string>* out) {
 }
 
 bool ReadSites(sqlite3* db, std::vector<SiteRow>* out) {
+  out->clear();
   SqliteStatement q(db,
                     "SELECT site_code, site_url, sub_code, service_code, "
                     "ctg_code, service_type, domain_code FROM sites ORDER BY "
@@ -202,6 +204,7 @@ bool ReadSites(sqlite3* db, std::vector<SiteRow>* out) {
 }
 
 bool ReadUsers(sqlite3* db, std::vector<UserRow>* out) {
+  out->clear();
   SqliteStatement q(db,
                     "SELECT user_id, name, phone, zip, address, detail, "
                     "birth, gender, email FROM users ORDER BY rowid");
@@ -215,6 +218,7 @@ bool ReadUsers(sqlite3* db, std::vector<UserRow>* out) {
 
 bool ReadAccounts(sqlite3* db, const std::string* user_id,
                   std::vector<AccountRow>* out) {
+  out->clear();
   SqliteStatement q(db, user_id != nullptr
                             ? "SELECT user_id, channel_code, login_id, "
                               "password FROM accounts WHERE user_id = ?1 "
@@ -230,6 +234,7 @@ bool ReadAccounts(sqlite3* db, const std::string* user_id,
 }
 
 bool ReadReports(sqlite3* db, std::vector<ReportRow>* out) {
+  out->clear();
   SqliteStatement q(db,
                     "SELECT id, received_at, query, site_code, uuid, ver, "
                     "old_ver, result, last_error FROM reports ORDER BY id");
@@ -242,6 +247,7 @@ bool ReadReports(sqlite3* db, std::vector<ReportRow>* out) {
 }
 
 bool ReadStats(sqlite3* db, std::vector<StatRow>* out) {
+  out->clear();
   SqliteStatement q(db,
                     "SELECT id, received_at, req_type, channel_code, "
                     "event_type, client_hash FROM stats ORDER BY id");

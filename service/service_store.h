@@ -43,7 +43,8 @@ class ServiceStore {
   // The whole content, every table in its insertion order.
   bool ReadAll(ServiceData* data, std::string* error);
 
-  // Reads for the endpoints. False when the query fails.
+  // Reads for the endpoints; list reads replace *out. False when the query
+  // fails.
   bool Sites(std::vector<SiteRow>* out);
   bool ChannelLines(std::vector<std::string>* out);
   bool SigninLines(std::vector<std::string>* out);
