@@ -57,10 +57,12 @@ std::vector<ComPtr<IHtmlElement>> ItemsByName(IHtmlElementCollection* scope,
   return found;
 }
 
-// The elements of one scope (a collection), read in bulk once and then
-// matched against the records' attributes: "id" and "name" by the
-// collection's item by name, "class" by class part, any other attribute
-// name by its getAttribute text. Lives for one LocateFields run.
+// The elements of one scope (a collection), read in bulk once (the
+// collection's ReadSummaries) and then matched against the records'
+// attributes: "id" and "name" as the collection's item by name answers
+// (id or name attribute equal to the text), "class" by class part, any
+// other attribute name by its getAttribute text. Lives for one
+// LocateFields run.
 class ScopeReader {
  public:
   // attr_names: the other attribute names that will be asked for.
@@ -73,11 +75,16 @@ class ScopeReader {
   // The matching elements in index order.
   std::vector<ComPtr<IHtmlElement>> Matches(std::u16string_view attr_name,
                                             std::u16string_view attr_value) {
-    if (IsIdOrName(attr_name)) return ItemsByName(scope_.get(), attr_value);
+    // The empty text names nothing by id or name; the summary cannot tell
+    // a missing id from an empty one, so the collection is asked.
+    if (IsIdOrName(attr_name) && attr_value.empty()) {
+      return ItemsByName(scope_.get(), attr_value);
+    }
     std::vector<ComPtr<IHtmlElement>> found;
+    const bool by_name = IsIdOrName(attr_name);
     const bool by_class = attr_name == u"class";
     size_t extra = 0;
-    if (!by_class) {
+    if (!by_class && !by_name) {
       while (extra < attr_names_.size() && attr_names_[extra] != attr_name) {
         ++extra;
       }
@@ -89,11 +96,19 @@ class ScopeReader {
     if (!Load()) return found;
     for (const ElementSummary& summary : summaries_) {
       if (!summary.element) continue;
-      const bool match =
-          by_class ? HasClassPart(summary.class_name.view(), attr_value)
-                   : extra < summary.extra.size() &&
-                         !summary.extra[extra].is_null() &&
-                         summary.extra[extra].view() == attr_value;
+      bool match = false;
+      if (by_name) {
+        // What the collection's item by name answers: the elements whose
+        // id or name attribute equals the text, in order.
+        match = summary.id.view() == attr_value ||
+                (!summary.name.is_null() && summary.name.view() == attr_value);
+      } else if (by_class) {
+        match = HasClassPart(summary.class_name.view(), attr_value);
+      } else {
+        match = extra < summary.extra.size() &&
+                !summary.extra[extra].is_null() &&
+                summary.extra[extra].view() == attr_value;
+      }
       if (match) found.push_back(summary.element);
     }
     return found;
