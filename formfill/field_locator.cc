@@ -70,13 +70,11 @@ class ScopeReader {
               std::vector<std::u16string> attr_names)
       : scope_(scope), attr_names_(std::move(attr_names)) {}
 
-  IHtmlElementCollection* scope() const { return scope_.get(); }
-
   // The matching elements in index order.
   std::vector<ComPtr<IHtmlElement>> Matches(std::u16string_view attr_name,
                                             std::u16string_view attr_value) {
-    // The empty text names nothing by id or name; the summary cannot tell
-    // a missing id from an empty one, so the collection is asked.
+    // For the empty text the summary cannot tell a missing id from an
+    // empty one, so the collection is asked.
     if (IsIdOrName(attr_name) && attr_value.empty()) {
       return ItemsByName(scope_.get(), attr_value);
     }
