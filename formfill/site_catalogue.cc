@@ -100,15 +100,49 @@ const CatalogueEntryList* SiteCatalogue::FindSiteEntriesForAddress(
     std::u16string_view address) {
   EnsureLoaded();
   if (address.empty()) return nullptr;
-  if (const CatalogueEntryList* exact = FindExact(address)) return exact;
+  if (const CatalogueEntryList* exact = FindLoaded(address)) return exact;
   if (has_contained_keys_) {
     if (std::optional<size_t> index = contained_matcher_.FirstMatch(address)) {
-      return FindExact(contained_keys_[*index]);
+      return FindLoaded(contained_keys_[*index]);
     }
   }
+  if (!MayHaveSiteKey(address)) return nullptr;
   const std::optional<std::u16string> key = FindKyxSiteKey(address);
   if (!key) return nullptr;
-  return FindExact(*key);
+  return FindLoaded(*key);
+}
+
+const CatalogueEntryList* SiteCatalogue::FindLoaded(
+    std::u16string_view site_url) const {
+  const auto it = loaded_index_.find(site_url);
+  return it == loaded_index_.end() ? nullptr : it->second;
+}
+
+bool SiteCatalogue::MayHaveSiteKey(std::u16string_view address) const {
+  // The key starts where the pattern's "http" starts and ends before the
+  // first "?" of the path or at the end; both are among these places.
+  constexpr size_t kMostPieces = 32;  // beyond: let the pattern decide
+  std::u16string lowered(address);
+  for (char16_t& c : lowered) {
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  }
+  const std::u16string_view text(lowered);
+  std::vector<size_t> ends;
+  for (size_t at = text.find(u'?'); at != std::u16string_view::npos;
+       at = text.find(u'?', at + 1)) {
+    ends.push_back(at);
+  }
+  ends.push_back(text.size());
+  size_t pieces = 0;
+  for (size_t start = text.find(u"http"); start != std::u16string_view::npos;
+       start = text.find(u"http", start + 1)) {
+    for (size_t end : ends) {
+      if (end <= start) continue;
+      if (++pieces > kMostPieces) return true;
+      if (loaded_index_.count(text.substr(start, end - start))) return true;
+    }
+  }
+  return false;
 }
 
 void SiteCatalogue::EnsureLoaded() {
@@ -116,6 +150,10 @@ void SiteCatalogue::EnsureLoaded() {
     LoadSiteCatalogue();
     std::lock_guard<std::mutex> lock(insert_mutex_);
     contained_matcher_.Build(contained_keys_);
+    loaded_index_.reserve(lists_.size());
+    for (const auto& [site_url, list] : lists_) {
+      loaded_index_.emplace(site_url, &list);
+    }
     loaded_.store(true, std::memory_order_release);
   });
 }

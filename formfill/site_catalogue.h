@@ -30,6 +30,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/net/service_context.h"
@@ -94,6 +95,13 @@ class SiteCatalogue {
  private:
   // The site list, then the channel list; never throws.
   void LoadSiteCatalogue();
+  // After the load: the list stored under exactly `site_url`, or null.
+  const CatalogueEntryList* FindLoaded(std::u16string_view site_url) const;
+  // False when the site key of `address` cannot be a siteUrl of the
+  // catalogue, so the pattern search can be skipped. The key is the
+  // address, lowered (A to Z), from the start of an "http" to a "?" or the
+  // end; when none of those pieces is a siteUrl, no key is.
+  bool MayHaveSiteKey(std::u16string_view address) const;
 
   const ServiceContext& service_;
   std::once_flag load_once_;
@@ -103,8 +111,11 @@ class SiteCatalogue {
   std::map<std::u16string, CatalogueEntryList, std::less<>> lists_;
   std::vector<std::u16string> contained_keys_;
   bool has_contained_keys_ = false;
-  // Built from contained_keys_ when the load ends.
+  // Built when the load ends: the contained keys' automaton and a hash
+  // index of lists_ (its keys view the map's own texts).
   ContainedKeyMatcher contained_matcher_;
+  std::unordered_map<std::u16string_view, const CatalogueEntryList*>
+      loaded_index_;
 };
 
 // Adds the site list's entries to `catalogue`: fetches "/data/site/list.json"

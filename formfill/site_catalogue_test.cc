@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/address/address_samples.h"
+#include "core/address/site_key.h"
 #include "core/com/com_object.h"
 #include "core/net/service_context.h"
 #include "core/text/text_convert.h"
@@ -410,6 +412,45 @@ TEST_F(SiteCatalogueTest, OwnerEntriesBeforeTheLoadStayFirst) {
                 u"http://x.example.net/?from=https://dup.example.com/a/"
                 u"member.example.com/signup")),
             "OWN0000001 AA00000006 AA00000007");
+}
+
+TEST_F(SiteCatalogueTest, KeyStepFindsEveryKeyThePatternGives) {
+  // Addresses where the key's start and end are hard to see: "?" in the
+  // host, several "http", upper case, text before the scheme.
+  std::vector<std::u16string> addresses = {
+      u"http://a?b.example.com/x?y=1",
+      u"https://shop.example.com/p?q=http://other.example.com/r?s",
+      u"view-source:HTTP://WWW.EXAMPLE.COM/Path?x",
+      u"xhttp://http://deep.example.co.kr/a/b",
+      u"https://shop.example.com/a?b?c?d",
+      u"https://no-path.example.com",
+      u"http://http.example.net/http?http",
+  };
+  for (std::u16string_view sample : kAddressSamples) {
+    addresses.emplace_back(sample);
+  }
+  // Every other address's key is in the catalogue (under an upper-case
+  // variant for the rest, which the key never equals).
+  SiteCatalogue catalogue(service_);
+  std::vector<std::optional<std::u16string>> keys;
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    keys.push_back(FindKyxSiteKey(addresses[i]));
+    if (!keys.back()) continue;
+    CatalogueEntry entry;
+    entry.site_code = ToWide(std::to_string(i));
+    std::u16string site_url = *keys.back();
+    if (i % 2) site_url += u"X";
+    catalogue.AddEntry(site_url, entry);
+  }
+  for (size_t i = 0; i < addresses.size(); ++i) {
+    const bool known = keys[i] && i % 2 == 0;
+    const CatalogueEntryList* list =
+        catalogue.FindSiteEntriesForAddress(addresses[i]);
+    EXPECT_EQ(list != nullptr, known) << ToUtf8(addresses[i]);
+    if (known && list) {
+      EXPECT_EQ(list, catalogue.FindExact(*keys[i])) << ToUtf8(addresses[i]);
+    }
+  }
 }
 
 // A network whose first catalogue download waits until every lookup thread
