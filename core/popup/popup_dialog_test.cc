@@ -130,6 +130,23 @@ TEST_F(PopupDialogTest, NavigationErrorTellsTheUserAndHides) {
   EXPECT_EQ(Seen(popup, CPopupDialog::kHideMessage).size(), 1u);
 }
 
+TEST_F(PopupDialogTest, ClosedWhileTheErrorBoxIsUp) {
+  host_.OpenPopup(kServicePage, 420, 300);
+  const Hwnd popup = popup_window();
+  ASSERT_TRUE(CompletePopupNavigation());
+  // The user takes a second to answer; meanwhile the page's opener goes
+  // away and the add-on closes the popup.
+  desktop_.boxes().QueueAnswer(IDOK, 1000);
+  loop_.PostDelayedTask(500, [this] { host_.ClosePopup(); });
+  host_.NavigatePopup(kMissingPage);
+  EXPECT_FALSE(CompletePopupNavigation());
+  EXPECT_EQ(desktop_.boxes().shown().size(), 1u);
+  EXPECT_FALSE(wm_.IsWindow(popup));
+  EXPECT_FALSE(host_.popup());
+  Pump();
+  EXPECT_TRUE(Seen(popup, CPopupDialog::kHideMessage).empty());
+}
+
 TEST_F(PopupDialogTest, PageClosingItselfQuitsTheBrowserAndHides) {
   host_.OpenPopup(kServicePage, 420, 300);
   const Hwnd popup = popup_window();
