@@ -147,9 +147,9 @@ ServiceData DemoData() {
       "CONFIG,TP_ENABLE,1",
       "CONFIG,TP_TIME,5000",
       // inline start icon, Enter submits
-      "ZZ20000001,login.example.com,10,0,,,user_id,user_pw",
+      "ZZ20000001,login.example.com,10,0,65535,65535,user_id,user_pw",
       // floating start panel
-      "ZZ20000002,portal.example.co.kr,10,4,,,loginId,loginPwd",
+      "ZZ20000002,portal.example.co.kr,10,4,65535,65535,loginId,loginPwd",
       // gift-card page: icon in an anchor element, submit by the button
       "ZZ20000003,gift.example.kr,11,544,0,0,icon_slot,gift_id,gift_pw,"
       "id,gift_submit",

@@ -29,6 +29,7 @@ struct ServiceRequest {
   std::string query;   // raw query without "?", escapes kept
   std::string body;
   std::string content_type;  // of the body, may be empty
+  std::string host;          // the Host header, may be empty
 };
 
 struct ServiceReply {

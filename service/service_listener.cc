@@ -17,6 +17,7 @@ ServiceListener::ServiceListener(RequestHandler handler)
     if (mark != std::string::npos) request.query = req.target.substr(mark + 1);
     request.body = req.body;
     request.content_type = req.get_header_value("Content-Type");
+    request.host = req.get_header_value("Host");
     ServiceReply reply;
     try {
       reply = handler(request);
