@@ -146,13 +146,22 @@ bool SiteCatalogue::MayHaveSiteKey(std::u16string_view address) const {
 }
 
 void SiteCatalogue::EnsureLoaded() {
+  // Nothing may throw out of here: an exception would leave the once-flag
+  // unset and the next caller would load again.
   std::call_once(load_once_, [this] {
     LoadSiteCatalogue();
     std::lock_guard<std::mutex> lock(insert_mutex_);
-    contained_matcher_.Build(contained_keys_);
-    loaded_index_.reserve(lists_.size());
-    for (const auto& [site_url, list] : lists_) {
-      loaded_index_.emplace(site_url, &list);
+    try {
+      contained_matcher_.Build(contained_keys_);
+      loaded_index_.reserve(lists_.size());
+      for (const auto& [site_url, list] : lists_) {
+        loaded_index_.emplace(site_url, &list);
+      }
+    } catch (...) {
+      // Out of memory: the catalogue answers nothing rather than half.
+      contained_matcher_.Build({});
+      loaded_index_.clear();
+      has_contained_keys_ = false;
     }
     loaded_.store(true, std::memory_order_release);
   });
@@ -163,11 +172,11 @@ void SiteCatalogue::LoadSiteCatalogue() {
   // repeated, and no exception may leave the once-flag unset.
   try {
     LoadSiteList(service_, this);
-  } catch (const std::exception&) {
+  } catch (...) {
   }
   try {
     LoadChannelList(service_, this);
-  } catch (const std::exception&) {
+  } catch (...) {
   }
 }
 
