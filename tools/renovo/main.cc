@@ -104,9 +104,10 @@ int Run() {
     std::cerr << "renovo: the update dialog cannot be created\n";
     return 1;
   }
-  app.set_on_destroyed([&loop] { loop.Quit(); });
   input.Start();
-  loop.Run();
+  // Runs until the dialog is gone. (Not Run/Quit: a quit asked while the
+  // retry dialog's nested loop runs would end only that nested loop.)
+  loop.RunUntil([&app] { return app.dialog().destroyed(); });
   input.Stop();
   // Request threads still running stop at their next block.
   values.shutting_down = true;
