@@ -421,5 +421,26 @@ TEST_F(KeploRunTest, NothingShowsTheDialogBeforeItIsDue) {
   EXPECT_FALSE(desktop_.windows().IsWindowVisible(dialog().hwnd()));
 }
 
+TEST_F(KeploRunTest, ProgressMessagesMoveTheBarWithoutOverflow) {
+  static const struct {
+    WPARAM received;
+    LPARAM expected;
+    int64_t position;
+  } kCases[] = {
+      {2048, 4096, 22},
+      {0, 0, 22},  // no expected size: the bar stays
+      {UINTPTR_MAX, static_cast<LPARAM>(-1), 45},
+      {8000000, 4000000, 90},  // the view clamps what it shows
+  };
+  ServeVersion("1.3.8.0", kZipPath, "b.zip", false, kNotesPath, {});
+  Start();
+  for (const auto& c : kCases) {
+    desktop_.windows().PostMessage(dialog().hwnd(), UM_DATA_PROGRESS,
+                                   c.received, c.expected);
+    loop_.RunPending();
+    EXPECT_EQ(dialog().progress(), c.position) << c.received;
+  }
+}
+
 }  // namespace
 }  // namespace corvane
