@@ -1,0 +1,220 @@
+#include "signin/login_field_controller.h"
+
+#include <vector>
+
+#include "core/address/site_key.h"
+#include "core/text/text_case.h"
+#include "signin/site_table_data.h"
+
+namespace corvane {
+namespace {
+
+bool IsInputTag(std::u16string_view tag) {
+  return tag == u"INPUT" || AsciiLower(tag) == u"input";
+}
+
+// The predicates' facts of one summary; only inputs get their texts read.
+InputFacts FactsOf(const ElementSummary& summary) {
+  InputFacts facts;
+  facts.is_input =
+      IsInputTag(summary.tag_name.view()) && !summary.type.is_null();
+  if (!facts.is_input) return facts;
+  facts.type = AsciiLower(summary.type.view());
+  facts.id = UnicodeLower(summary.id.view());
+  facts.name = UnicodeLower(summary.name.view());
+  return facts;
+}
+
+// The facts of one element; nothing when a text cannot be read.
+std::optional<InputFacts> FactsOf(IHtmlElement* element) {
+  if (element == nullptr) return std::nullopt;
+  ComPtr<IHtmlElement> keep(element);
+  ComPtr<IHtmlInputElement> input = keep.As<IHtmlInputElement>();
+  Bstr tag, type, name, id;
+  if (!input || Failed(element->get_tagName(&tag)) ||
+      Failed(input->get_type(&type)) || Failed(input->get_name(&name)) ||
+      Failed(element->get_id(&id))) {
+    return std::nullopt;
+  }
+  InputFacts facts;
+  facts.is_input = IsInputTag(tag.view());
+  facts.type = AsciiLower(type.view());
+  facts.id = UnicodeLower(id.view());
+  facts.name = UnicodeLower(name.view());
+  return facts;
+}
+
+bool Allowed(const ComPtr<IHtmlElement>& restriction,
+             const ComPtr<IHtmlElement>& element) {
+  return !restriction || IsSameObject(restriction, element);
+}
+
+// The elements of a collection with their texts; false when it cannot be
+// read.
+bool ReadAll(const ComPtr<IHtmlElementCollection>& collection,
+             std::vector<ElementSummary>* out) {
+  return collection && Succeeded(collection->ReadSummaries({}, out));
+}
+
+}  // namespace
+
+int LoginFieldController::MatchPage(IHtmlDocument* document) {
+  if (document == nullptr) return 0;
+  Bstr url;
+  if (Failed(document->get_URL(&url))) return 0;
+  page_document_ = ComPtr<IHtmlDocument>(document);
+  std::u16string lowered = LowerVeyAddress(url.view());
+  if (lowered == last_url_) return 1;
+  last_url_ = std::move(lowered);
+
+  if (std::optional<VeySiteKeys> keys = FindVeySiteKeysLowered(last_url_)) {
+    for (const std::u16string& key : keys->lookup) {
+      if (key.empty()) continue;
+      if (const SiteEntry* row = table_.Find(key)) {
+        entry_ = row;
+        matched_ = true;
+        matched_key_ = row->url_key;
+        return 1;
+      }
+    }
+    entry_ = nullptr;
+    matched_ = false;
+    matched_key_ = keys->fallback_key();
+    return 1;
+  }
+  const std::u16string_view fallback = FallbackDomain();
+  if (last_url_.find(fallback) != std::u16string::npos) {
+    matched_ = true;
+    matched_key_ = std::u16string(fallback);
+    entry_ = table_.Find(fallback);
+    return 1;
+  }
+  matched_ = false;
+  return 1;
+}
+
+bool LoginFieldController::FindLoginFields(IHtmlDocument* document,
+                                           IHtmlElement* id_restrict,
+                                           IHtmlElement* pw_restrict) {
+  id_restrict_ = ComPtr<IHtmlElement>(id_restrict);
+  pw_restrict_ = ComPtr<IHtmlElement>(pw_restrict);
+  if (!matched_) return false;
+  if (entry_ != nullptr && entry_->HasFlag(kSiteFlagSkipFieldSearch)) {
+    return true;
+  }
+  if (document == nullptr) return false;
+  if (entry_ != nullptr) {
+    for (const FieldPair& pair : entry_->field_pairs) {
+      if (pair.has_area) {
+        return SearchContainers(document, pair.area.tag, pair.area.id);
+      }
+    }
+  }
+  for (std::u16string_view tag : kLoginContainerTags) {
+    if (SearchContainers(document, tag, u"")) return true;
+  }
+  return false;
+}
+
+bool LoginFieldController::SearchContainers(IHtmlDocument* document,
+                                            std::u16string_view tag,
+                                            std::u16string_view id) {
+  if (document == nullptr) return false;
+  std::vector<ElementSummary> candidates;
+  ComPtr<IHtmlElementCollection> collection;
+  if (tag == u"form") {
+    if (Failed(document->get_forms(&collection))) return false;
+    if (!ReadAll(collection, &candidates)) return false;
+  } else {
+    if (Failed(document->get_all(&collection))) return false;
+    if (!ReadAll(collection, &candidates)) return false;
+    std::erase_if(candidates, [&](const ElementSummary& summary) {
+      return UnicodeLower(summary.tag_name.view()) != tag ||
+             (!id.empty() && summary.id.view() != id);
+    });
+  }
+  for (const ElementSummary& candidate : candidates) {
+    if (candidate.element && ScanContainer(candidate.element.get())) {
+      field_document_ = ComPtr<IHtmlDocument>(document);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool LoginFieldController::ScanContainer(IHtmlElement* container) {
+  if (container == nullptr) return false;
+  ComPtr<IHtmlElementCollection> descendants;
+  std::vector<ElementSummary> elements;
+  if (Failed(container->get_all(&descendants)) ||
+      !ReadAll(descendants, &elements)) {
+    return false;
+  }
+  ComPtr<IHtmlInputElement> id_input;
+  ComPtr<IHtmlElement> id_element;
+  for (const ElementSummary& summary : elements) {
+    if (!summary.element) continue;
+    const InputFacts facts = FactsOf(summary);
+    if (!facts.is_input) continue;
+    if (!id_element) {
+      if (!IsIdInput(facts, entry_) ||
+          !Allowed(id_restrict_, summary.element)) {
+        continue;
+      }
+      id_input = summary.element.As<IHtmlInputElement>();
+      if (id_input) id_element = summary.element;
+      continue;
+    }
+    if (!IsPasswordInput(facts, entry_) ||
+        !Allowed(pw_restrict_, summary.element)) {
+      continue;
+    }
+    ComPtr<IHtmlInputElement> pw_input =
+        summary.element.As<IHtmlInputElement>();
+    if (!pw_input) continue;
+    id_input_ = std::move(id_input);
+    id_element_ = std::move(id_element);
+    pw_input_ = std::move(pw_input);
+    pw_element_ = summary.element;
+    return true;
+  }
+  return false;
+}
+
+bool LoginFieldController::IsLoginField(IHtmlElement* element) const {
+  if (element == nullptr) return false;
+  return (id_element_ && IsSameObject(id_element_.get(), element)) ||
+         (pw_element_ && IsSameObject(pw_element_.get(), element));
+}
+
+bool LoginFieldController::IsIdField(IHtmlElement* element) const {
+  const std::optional<InputFacts> facts = FactsOf(element);
+  return facts && IsIdInput(*facts, entry_);
+}
+
+bool LoginFieldController::IsPasswordField(IHtmlElement* element) const {
+  const std::optional<InputFacts> facts = FactsOf(element);
+  return facts && IsPasswordInput(*facts, entry_);
+}
+
+void LoginFieldController::PrepareFields() {
+  if (entry_ == nullptr || matched_key_ != EcommerceSiteKey()) return;
+  const ComPtr<IHtmlDocument>& document =
+      field_document_ ? field_document_ : page_document_;
+  if (!document) return;
+  ComPtr<IHtmlElementCollection> all;
+  if (Failed(document->get_all(&all)) || !all) return;
+  ComPtr<IUnknown> found;
+  if (Failed(all->itemByName(kPreparedEmailField, &found)) || !found) return;
+  // Several elements of that name or id: the first one.
+  ComPtr<IHtmlElement> element = found.As<IHtmlElement>();
+  if (!element) {
+    ComPtr<IHtmlElementCollection> several = found.As<IHtmlElementCollection>();
+    if (!several || Failed(several->item(0, &element))) return;
+  }
+  if (ComPtr<IHtmlInputElement> input = element.As<IHtmlInputElement>()) {
+    input->put_value(EcommerceSampleAddress());
+  }
+}
+
+}  // namespace corvane
