@@ -96,7 +96,11 @@ void BM_RepeatedPlacement(benchmark::State& state) {
         filler.PlaceStartButton(document.get(), kSite, kType));
   }
   state.counters["fields"] = static_cast<double>(filler.fields().size());
-  state.counters["fetches"] = static_cast<double>(network.Calls().size());
+  // Downloads of the field list over the whole run: one, by the first
+  // placement; the repeated ones are served from the cache.
+  state.counters["fetches"] = static_cast<double>(
+      network.CallCount(NetworkCall::Kind::kDownloadToCache) +
+      network.CallCount(NetworkCall::Kind::kOpenStream));
 }
 BENCHMARK(BM_RepeatedPlacement)
     ->Unit(benchmark::kMillisecond)
