@@ -96,6 +96,7 @@ void TextKeploView::TakeEarlyLines() {
 
 void TextKeploView::OnInputLine(const std::string& line) {
   const std::string answer = Trimmed(line);
+  if (echo_answers_ && (in_retry_ || Asking())) out_ << line << "\n";
   if (in_retry_) {
     if (answer == "r") retry_answer_ = AskExitAnswer::kRetry;
     if (answer == "c") retry_answer_ = AskExitAnswer::kCancel;

@@ -28,8 +28,11 @@ namespace corvane {
 
 class TextKeploView : public KeploView {
  public:
-  TextKeploView(WindowManager& windows, std::ostream& out)
-      : windows_(windows), out_(out) {}
+  // echo_answers: print each answer after its prompt (for input that is
+  // not a terminal, which echoes by itself).
+  TextKeploView(WindowManager& windows, std::ostream& out,
+                bool echo_answers = false)
+      : windows_(windows), out_(out), echo_answers_(echo_answers) {}
 
   void OnInputLine(const std::string& line);
   void OnInputEnd();
@@ -63,6 +66,7 @@ class TextKeploView : public KeploView {
 
   WindowManager& windows_;
   std::ostream& out_;
+  bool echo_answers_;
   Hwnd dialog_;
   std::u16string title_, heading_, sub_label_, notes_;
   bool visible_ = false;

@@ -149,5 +149,15 @@ TEST_F(TextKeploViewTest, AnswersGivenAheadWaitForTheirQuestion) {
   EXPECT_EQ(view_.AskExit({}, [] { return false; }), AskExitAnswer::kRetry);
 }
 
+TEST_F(TextKeploViewTest, PipedAnswersAreEchoedAfterTheirPrompt) {
+  std::ostringstream out;
+  TextKeploView view(desktop_.windows(), out, /*echo_answers=*/true);
+  view.OnDialogCreated(dialog_);
+  view.OnInputLine("y");
+  view.SetVisible(true);
+  EXPECT_NE(out.str().find("Update now? [y/n]: y\n"), std::string::npos)
+      << out.str();
+}
+
 }  // namespace
 }  // namespace corvane

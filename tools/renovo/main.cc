@@ -69,7 +69,8 @@ int Run() {
   ThreadSleeper sleeper(scale);
   RandomUuidSource uuids;
   RunValues values;
-  TextKeploView view(desktop.windows(), std::cout);
+  TextKeploView view(desktop.windows(), std::cout,
+                     /*echo_answers=*/isatty(STDIN_FILENO) == 0);
 
   KeploPlatform platform;
   platform.desktop = &desktop;
