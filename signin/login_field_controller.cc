@@ -103,6 +103,16 @@ bool LoginFieldController::FindLoginFields(IHtmlDocument* document,
     return true;
   }
   if (document == nullptr) return false;
+  // Every container's inputs are a run of the document's inputs in the
+  // same order, so when the whole document has no id input followed by a
+  // password input, no container has one: the containers need no search.
+  // (This keeps a page without a login form to one read of the page.)
+  ComPtr<IHtmlElementCollection> all;
+  std::vector<ElementSummary> everything;
+  if (Succeeded(document->get_all(&all)) && ReadAll(all, &everything)) {
+    FoundInputs unused;
+    if (!FindInputPair(everything, &unused)) return false;
+  }
   if (entry_ != nullptr) {
     for (const FieldPair& pair : entry_->field_pairs) {
       if (pair.has_area) {
@@ -150,32 +160,39 @@ bool LoginFieldController::ScanContainer(IHtmlElement* container) {
       !ReadAll(descendants, &elements)) {
     return false;
   }
-  ComPtr<IHtmlInputElement> id_input;
-  ComPtr<IHtmlElement> id_element;
+  FoundInputs found;
+  if (!FindInputPair(elements, &found)) return false;
+  id_input_ = std::move(found.id_input);
+  id_element_ = std::move(found.id_element);
+  pw_input_ = std::move(found.pw_input);
+  pw_element_ = std::move(found.pw_element);
+  return true;
+}
+
+bool LoginFieldController::FindInputPair(
+    const std::vector<ElementSummary>& elements, FoundInputs* found) const {
+  FoundInputs candidate;
   for (const ElementSummary& summary : elements) {
     if (!summary.element) continue;
     const InputFacts facts = FactsOf(summary);
     if (!facts.is_input) continue;
-    if (!id_element) {
+    if (!candidate.id_element) {
       if (!IsIdInput(facts, entry_) ||
           !Allowed(id_restrict_, summary.element)) {
         continue;
       }
-      id_input = summary.element.As<IHtmlInputElement>();
-      if (id_input) id_element = summary.element;
+      candidate.id_input = summary.element.As<IHtmlInputElement>();
+      if (candidate.id_input) candidate.id_element = summary.element;
       continue;
     }
     if (!IsPasswordInput(facts, entry_) ||
         !Allowed(pw_restrict_, summary.element)) {
       continue;
     }
-    ComPtr<IHtmlInputElement> pw_input =
-        summary.element.As<IHtmlInputElement>();
-    if (!pw_input) continue;
-    id_input_ = std::move(id_input);
-    id_element_ = std::move(id_element);
-    pw_input_ = std::move(pw_input);
-    pw_element_ = summary.element;
+    candidate.pw_input = summary.element.As<IHtmlInputElement>();
+    if (!candidate.pw_input) continue;
+    candidate.pw_element = summary.element;
+    *found = std::move(candidate);
     return true;
   }
   return false;

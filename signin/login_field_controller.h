@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/com/unknown.h"
 #include "platform/api/page/page.h"
@@ -96,7 +97,16 @@ class LoginFieldController {
   }
 
  private:
-  bool SearchArea(IHtmlDocument* document);
+  struct FoundInputs {
+    ComPtr<IHtmlInputElement> id_input;
+    ComPtr<IHtmlElement> id_element;
+    ComPtr<IHtmlInputElement> pw_input;
+    ComPtr<IHtmlElement> pw_element;
+  };
+  // The scan of ScanContainer over elements read already; *found is set
+  // only on success.
+  bool FindInputPair(const std::vector<ElementSummary>& elements,
+                     FoundInputs* found) const;
 
   const SiteTable& table_;
   bool matched_ = false;
