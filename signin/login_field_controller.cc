@@ -44,6 +44,21 @@ std::optional<InputFacts> FactsOf(IHtmlElement* element) {
   return facts;
 }
 
+// The tag name, lowercased, equals `lowered`. Tag names are ASCII but for
+// the rare exotic one, which takes the full lowering.
+bool LoweredEquals(std::u16string_view tag_name, std::u16string_view lowered) {
+  if (tag_name.size() != lowered.size()) {
+    return UnicodeLower(tag_name) == lowered;
+  }
+  for (size_t i = 0; i < tag_name.size(); ++i) {
+    char16_t c = tag_name[i];
+    if (c >= 0x80) return UnicodeLower(tag_name) == lowered;
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+    if (c != lowered[i]) return false;
+  }
+  return true;
+}
+
 bool Allowed(const ComPtr<IHtmlElement>& restriction,
              const ComPtr<IHtmlElement>& element) {
   return !restriction || IsSameObject(restriction, element);
@@ -109,19 +124,21 @@ bool LoginFieldController::FindLoginFields(IHtmlDocument* document,
   // (This keeps a page without a login form to one read of the page.)
   ComPtr<IHtmlElementCollection> all;
   std::vector<ElementSummary> everything;
+  const std::vector<ElementSummary>* read = nullptr;
   if (Succeeded(document->get_all(&all)) && ReadAll(all, &everything)) {
     FoundInputs unused;
     if (!FindInputPair(everything, &unused)) return false;
+    read = &everything;
   }
   if (entry_ != nullptr) {
     for (const FieldPair& pair : entry_->field_pairs) {
       if (pair.has_area) {
-        return SearchContainers(document, pair.area.tag, pair.area.id);
+        return SearchContainersOf(document, pair.area.tag, pair.area.id, read);
       }
     }
   }
   for (std::u16string_view tag : kLoginContainerTags) {
-    if (SearchContainers(document, tag, u"")) return true;
+    if (SearchContainersOf(document, tag, u"", read)) return true;
   }
   return false;
 }
@@ -129,6 +146,12 @@ bool LoginFieldController::FindLoginFields(IHtmlDocument* document,
 bool LoginFieldController::SearchContainers(IHtmlDocument* document,
                                             std::u16string_view tag,
                                             std::u16string_view id) {
+  return SearchContainersOf(document, tag, id, nullptr);
+}
+
+bool LoginFieldController::SearchContainersOf(
+    IHtmlDocument* document, std::u16string_view tag, std::u16string_view id,
+    const std::vector<ElementSummary>* everything) {
   if (document == nullptr) return false;
   std::vector<ElementSummary> candidates;
   ComPtr<IHtmlElementCollection> collection;
@@ -136,12 +159,18 @@ bool LoginFieldController::SearchContainers(IHtmlDocument* document,
     if (Failed(document->get_forms(&collection))) return false;
     if (!ReadAll(collection, &candidates)) return false;
   } else {
-    if (Failed(document->get_all(&collection))) return false;
-    if (!ReadAll(collection, &candidates)) return false;
-    std::erase_if(candidates, [&](const ElementSummary& summary) {
-      return UnicodeLower(summary.tag_name.view()) != tag ||
-             (!id.empty() && summary.id.view() != id);
-    });
+    std::vector<ElementSummary> read;
+    if (everything == nullptr) {
+      if (Failed(document->get_all(&collection))) return false;
+      if (!ReadAll(collection, &read)) return false;
+      everything = &read;
+    }
+    for (const ElementSummary& summary : *everything) {
+      if (LoweredEquals(summary.tag_name.view(), tag) &&
+          (id.empty() || summary.id.view() == id)) {
+        candidates.push_back(summary);
+      }
+    }
   }
   for (const ElementSummary& candidate : candidates) {
     if (candidate.element && ScanContainer(candidate.element.get())) {

@@ -105,6 +105,11 @@ class LoginFieldController {
   };
   // The scan of ScanContainer over elements read already; *found is set
   // only on success.
+  // SearchContainers with the document's elements read already
+  // (everything may be null: read them).
+  bool SearchContainersOf(IHtmlDocument* document, std::u16string_view tag,
+                          std::u16string_view id,
+                          const std::vector<ElementSummary>* everything);
   bool FindInputPair(const std::vector<ElementSummary>& elements,
                      FoundInputs* found) const;
 

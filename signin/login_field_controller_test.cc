@@ -468,6 +468,21 @@ TEST_F(LoginFieldControllerTest, PrepareFieldsOnlyOnTheEcommerceRow) {
   EXPECT_EQ(value.str(), u"");
 }
 
+TEST_F(LoginFieldControllerTest, PrepareFieldsTakesTheFirstOfSeveral) {
+  ComPtr<IHtmlDocument> mall =
+      Page(u"https://www.fictional-emall.com/login",
+           R"(<form><input id=a name=login-tf-email><input
+              id=login-tf-email></form>)");
+  LoginFieldController controller(table_);
+  controller.MatchPage(mall.get());
+  controller.PrepareFields();
+  Bstr first, second;
+  ById(mall, u"a").As<IHtmlInputElement>()->get_value(&first);
+  ById(mall, u"login-tf-email").As<IHtmlInputElement>()->get_value(&second);
+  EXPECT_EQ(first.str(), EcommerceSampleAddress());
+  EXPECT_EQ(second.str(), u"");
+}
+
 // Each document of a tab has its own controller: a login form inside a
 // frame is found in the frame's document, not through the top document.
 TEST_F(LoginFieldControllerTest, FramesAreSearchedAsTheirOwnDocuments) {
