@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,7 +44,11 @@ constexpr char16_t kSite[] = u"AA00000011";
 constexpr char kSiteList[] =
     R"({"result":{"site":[{"siteCode":"AA00000011","siteUrl":)"
     R"("http://shop.example.test/join.html","subCode":"7","serviceCode":"SV",)"
-    R"("ctgCode":"4","serviceType":"2"}]}})";
+    R"("ctgCode":"4","serviceType":"2"},)"
+    R"({"siteCode":"AA00000011","siteUrl":"http://shop.example.test/late.html",)"
+    R"("serviceType":"2"},)"
+    R"({"siteCode":"AA00000011","siteUrl":)"
+    R"("http://shop.example.test/framed.html","serviceType":"2"}]}})";
 
 constexpr char kFieldList[] =
     R"({"result":{"fieldInfo":[)"
@@ -289,7 +294,11 @@ TEST_F(KyxParloBhoTest, RecognisedPageFromNavigationToFilledForm) {
   EXPECT_EQ(Value(site.get(), u"m3"), "5678");
   EXPECT_TRUE(Checked(site.get(), u"gf"));
   EXPECT_TRUE(Checked(site.get(), u"ok"));
-  EXPECT_FALSE(log->Of("uname").empty());
+  const std::vector<std::string> name_events = log->Of("uname");
+  EXPECT_NE(std::find(name_events.begin(), name_events.end(), "change"),
+            name_events.end());
+  ASSERT_FALSE(log->Of("ok").empty());
+  EXPECT_EQ(log->Of("ok").front(), "click");
   EXPECT_FALSE(Has(site.get(), kClientMainId));
   EXPECT_EQ(bho_->client_document(), nullptr);
   // Without a client document the codes report no page.
@@ -560,6 +569,51 @@ TEST_F(KyxParloBhoTest, FillInProgressKeepsPlacementOut) {
   handler.set_fill_in_progress(false);
   EXPECT_TRUE(handler.TryPlaceStartButton());
   EXPECT_EQ(handler.chosen_entry().site_code, kSite);
+}
+
+TEST_F(KyxParloBhoTest, FrameNavigationsKeepHandlersTopLevelOnesDropThem) {
+  tab_->AddPage(u"http://shop.example.test/framed.html",
+                "<html><body><iframe id=fr "
+                "src='http://shop.example.test/join.html'></iframe>"
+                "</body></html>");
+  ASSERT_EQ(bho_->SetSite(tab_->browser().get()), S_OK);
+  ASSERT_TRUE(tab_->Load(u"http://shop.example.test/framed.html"));
+  // The frame's BeforeNavigate2 came after the top page's handler was made.
+  EXPECT_EQ(bho_->handlers().size(), 2u);
+  EXPECT_TRUE(bho_->handlers().count(u"http://shop.example.test/framed.html"));
+  EXPECT_TRUE(bho_->handlers().count(kSitePage));
+  ASSERT_TRUE(tab_->Load(kOtherPage));
+  EXPECT_TRUE(bho_->handlers().empty());
+}
+
+TEST_F(KyxParloBhoTest, PropertyChangePlacesTheButtonOnceTheFieldAppears) {
+  tab_->AddPage(u"http://shop.example.test/late.html",
+                "<html><body><form id=f><p id=p>wait</p></form></body></html>");
+  ASSERT_EQ(bho_->SetSite(tab_->browser().get()), S_OK);
+  ASSERT_TRUE(tab_->Load(u"http://shop.example.test/late.html"));
+  ComPtr<IHtmlDocument> doc = SiteDocument();
+  EXPECT_FALSE(Has(doc.get(), kStartButtonId));
+  ComPtr<IHtmlElement> p;
+  doc->getElementById(u"p", &p);
+  ASSERT_EQ(p->insertAdjacentHTML(u"afterend", u"<input id=uname type=text>"),
+            S_OK);
+  PumpMessages(loop_);
+  EXPECT_TRUE(Has(doc.get(), kStartButtonId));
+  EXPECT_EQ(bho_->handlers().begin()->second->chosen_entry().site_code, kSite);
+}
+
+TEST_F(KyxParloBhoTest, TabStateHidesAndShowsThePopup) {
+  ComPtr<IHtmlDocument> site = LoadSitePage();
+  ASSERT_EQ(bho_->PopupFloatingWindow(site.get(), Bstr(kPartnerPage), 398, 166),
+            S_OK);
+  ASSERT_TRUE(popup_tabs_.back()->CompleteNavigation());
+  PumpMessages(loop_);
+  const Hwnd popup = bho_->popup_host().popup()->hwnd();
+  ASSERT_TRUE(wm_.IsWindowVisible(popup));
+  tab_->ChangeWindowState(1);
+  EXPECT_FALSE(wm_.IsWindowVisible(popup));
+  tab_->ChangeWindowState(3);
+  EXPECT_TRUE(wm_.IsWindowVisible(popup));
 }
 
 }  // namespace
