@@ -2,7 +2,6 @@
 
 #include <json/json.h>
 
-#include <climits>
 #include <cstdint>
 #include <memory>
 #include <sstream>
@@ -12,6 +11,7 @@
 
 #include "core/text/text_convert.h"
 #include "formfill/field_list_cache.h"
+#include "formfill/leading_decimal.h"
 
 namespace corvane {
 namespace {
@@ -53,28 +53,6 @@ bool PresentNotEmpty(const Json::Value* value) {
   return value != nullptr && !value->empty();
 }
 
-// The leading decimal number of text like atol, kept in the 32-bit range
-// (a number beyond it gives the nearest end of the range).
-int32_t Atol32(std::string_view text) {
-  size_t i = 0;
-  while (i < text.size() &&
-         (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r')))
-    ++i;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  int64_t magnitude = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > int64_t{INT32_MAX} + 1) magnitude = int64_t{INT32_MAX} + 1;
-  }
-  int64_t value = negative ? -magnitude : magnitude;
-  if (value > INT32_MAX) value = INT32_MAX;
-  return static_cast<int32_t>(value);
-}
-
 ParentInfo ReadParentInfo(const Json::Value& value) {
   ParentInfo parent;
   // A parent that is not an object names no element: the record then finds
@@ -105,12 +83,14 @@ void ReadResult(const Json::Value& result, FieldList* list) {
   if (const Json::Value* inactivate = Member(result, "inactivate");
       PresentNotEmpty(inactivate)) {
     std::string text;
-    if (ReadText(*inactivate, &text) && Atol32(text) > 0) list->inactive = true;
+    if (ReadText(*inactivate, &text) &&
+        LeadingDecimal(std::string_view(text)) > 0)
+      list->inactive = true;
   }
   // Only a text holds the icon type; a number is ignored.
   if (const Json::Value* icon = Member(result, "iconType");
       PresentNotEmpty(icon) && icon->isString()) {
-    list->icon_type = Atol32(icon->asString());
+    list->icon_type = LeadingDecimal(std::string_view(icon->asString()));
   }
   const Json::Value* pos_x = Member(result, "posX");
   const Json::Value* pos_y = Member(result, "posY");
