@@ -84,8 +84,9 @@ void ReadResult(const Json::Value& result, FieldList* list) {
       PresentNotEmpty(inactivate)) {
     std::string text;
     if (ReadText(*inactivate, &text) &&
-        LeadingDecimal(std::string_view(text)) > 0)
+        LeadingDecimal(std::string_view(text)) > 0) {
       list->inactive = true;
+    }
   }
   // Only a text holds the icon type; a number is ignored.
   if (const Json::Value* icon = Member(result, "iconType");
