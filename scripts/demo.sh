@@ -85,7 +85,7 @@ echo "== starting the stand-in service on 127.0.0.1:$port"
 service_pid=$!
 trap 'kill "$service_pid" 2>/dev/null || true' EXIT
 for _ in $(seq 1 100); do
-  if curl -fsS -o /dev/null "http://127.0.0.1:$port/data/site/list.json"; then break; fi
+  if curl -fs -o /dev/null "http://127.0.0.1:$port/data/site/list.json"; then break; fi
   sleep 0.1
 done
 
