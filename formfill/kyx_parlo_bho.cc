@@ -128,6 +128,8 @@ void CKyxParloBho::FinalRelease() {
 // --- Site ---
 
 HRESULT CKyxParloBho::SetSite(IUnknown* site) {
+  // Releasing the handlers may drop the last other reference.
+  ComPtr<CKyxParloBho> keep(this);
   if (!site) {
     Teardown();
     site_ = nullptr;

@@ -400,6 +400,10 @@ TEST_F(KyxParloBhoTest, MemberTableHasTheDispIdsInSlotOrder) {
   }
   DISPID id = 0;
   EXPECT_EQ(bho_->GetIDsOfNames(u"Nope", &id), DISP_E_UNKNOWNNAME);
+  auto foreign = MakeComObject<CKyxScriptObject>(
+      ComPtr<IKyxParloBho>(bho_.get()), [] { return false; });
+  EXPECT_EQ(foreign->Invoke(KyxDispId(29), DISPATCH_METHOD, {}, nullptr),
+            DISP_E_MEMBERNOTFOUND);
   EXPECT_EQ(Call(bho_.get(), u"NotifyDone", {}), DISP_E_BADPARAMCOUNT);
   EXPECT_EQ(Call(bho_.get(), u"NotifyDone", {Variant(u"x")}),
             DISP_E_TYPEMISMATCH);
@@ -521,6 +525,15 @@ TEST_F(KyxParloBhoTest, FloatingPopupFromThePartnerButtonAndTeardown) {
   Variant r;
   EXPECT_EQ(Call(external.get(), u"GetClientVersion", {}, &r), S_OK);
   EXPECT_EQ(Text(r), "1.3.8.0");
+
+  // The popup's page hands over the data and finishes: the opener page is
+  // filled.
+  const std::string info = UserInfoJson({{"name", "김철수"}});
+  EXPECT_EQ(Call(external.get(), u"PutUserInfo", {Variant(ToWide(info))}),
+            S_OK);
+  EXPECT_EQ(Call(external.get(), u"NotifyDone", {Variant(0)}), S_OK);
+  EXPECT_EQ(Value(site.get(), u"uname"), "김철수");
+  EXPECT_EQ(bho_->client_document(), nullptr);
 
   // Detach of another page leaves the popup; of the opener closes it.
   ComPtr<IHtmlDocument> other = ServiceDocument();

@@ -322,6 +322,11 @@ KyxAccess KyxAccessOf(DISPID id) {
 HRESULT CKyxScriptObject::Invoke(DISPID id, uint16_t /*flags*/,
                                  std::span<const Variant> args,
                                  Variant* result) {
+  bool known = false;
+  for (const KyxMember& member : kMembers) {
+    known = known || KyxDispId(member.number) == id;
+  }
+  if (!known) return DISP_E_MEMBERNOTFOUND;
   switch (KyxAccessOf(id)) {
     case KyxAccess::kAnyPage:
       break;
