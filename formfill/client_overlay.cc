@@ -55,10 +55,7 @@ void ApplyOldModeFixups(IHtmlDocument* document, IHtmlElement* body) {
 
 std::u16string SecureServiceUrl(const ServiceContext& service,
                                 std::u16string_view path) {
-  std::u16string host = ToWide(service.service_host);
-  const size_t scheme_end = host.find(u"://");
-  if (scheme_end != std::u16string::npos) host.erase(0, scheme_end + 3);
-  return u"https://" + host + std::u16string(path);
+  return service.ServiceUrl(path);
 }
 
 std::u16string ClientOverlayMarkup(const ServiceContext& service) {

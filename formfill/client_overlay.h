@@ -24,8 +24,9 @@ inline constexpr char16_t kClientPagePath[] = u"/html/kyx_view.html";
 inline constexpr char16_t kCloseImagePath[] =
     u"/resources/client/img/content/btn_close_white.png";
 
-// The service host's address of path over TLS: the host setting with its
-// scheme replaced by "https".
+// The service host's address of path. The overlay's pages are meant to come
+// over TLS: the service host setting carries the scheme (https in
+// production; the stand-in service on loopback is plain http).
 std::u16string SecureServiceUrl(const ServiceContext& service,
                                 std::u16string_view path);
 

@@ -16,7 +16,7 @@ namespace {
 TEST(ClientOverlayMarkupTest, ExactTextsInTreeOrder) {
   MemoryNetwork network;
   VirtualClock clock;
-  ServiceContext service{network, clock, "http://service.example.test:8080",
+  ServiceContext service{network, clock, "https://service.example.test:8080",
                          "https://partner.example.test",
                          "https://update.example.test"};
   const std::string markup = ToUtf8(ClientOverlayMarkup(service));

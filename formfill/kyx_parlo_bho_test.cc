@@ -36,7 +36,7 @@ constexpr char kPartner[] = "https://partner.example.test";
 constexpr char16_t kSitePage[] = u"http://shop.example.test/join.html";
 constexpr char16_t kOtherPage[] = u"http://shop.example.test/other.html";
 constexpr char16_t kClientPage[] =
-    u"https://service.example.test/html/kyx_view.html";
+    u"http://service.example.test/html/kyx_view.html";
 constexpr char16_t kPartnerPage[] =
     u"https://partner.example.test/client/qyr_view.jsp";
 constexpr char16_t kSite[] = u"AA00000011";
