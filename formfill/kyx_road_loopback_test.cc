@@ -5,10 +5,8 @@
 // name → NotifyDone(0) → every kind of field filled → client closed. The
 // server's request log shows what was fetched and how often.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
@@ -21,6 +19,7 @@
 #include "formfill/client_overlay.h"
 #include "formfill/form_filler_test_support.h"
 #include "formfill/kyx_parlo_bho.h"
+#include "formfill/kyx_road_loopback_test_support.h"
 #include "formfill/start_button.h"
 #include "platform/linux/curl_network/curl_network.h"
 #include "platform/memory/settings_store/memory_settings_store.h"
@@ -37,169 +36,43 @@ namespace {
 
 using formfill_test::EventLog;
 
-constexpr char kPartner[] = "https://partner.example.test";
-constexpr char16_t kPartnerPage[] =
-    u"https://partner.example.test/client/qyr_view.jsp";
-constexpr char16_t kOtherPage[] = u"http://shop.example.test/other.html";
+using road_test::DirectLoopback;
+using road_test::FieldListJson;
+using road_test::kBannerHtml;
+using road_test::kChannelList;
+using road_test::kOtherPage;
+using road_test::kPartner;
+using road_test::kPartnerPage;
+using road_test::kRoads;
+using road_test::Opens;
+using road_test::RoadCase;
+using road_test::SiteHtml;
+using road_test::SiteListJson;
+using road_test::TempFolder;
 
-// How the start button of a case opens the client.
-enum class Opens { kOverlay, kPopup };
-
-// One site per start-button template; every site has the same form, only
-// the field list's iconType and its kind of "agree" element differ.
-struct RoadCase {
-  const char* name;
-  const char* site_code;
-  const char* page;
-  const char* icon_type;
-  StartButtonKind kind;
-  Opens opens;
-  const char* agree_type;  // "checkbox" or "ccheckbox"
-};
-const RoadCase kRoads[] = {
-    {"own template", "AA00000011", "http://shop.example.test/own.html", "1",
-     StartButtonKind::kOwn, Opens::kOverlay, "checkbox"},
-    {"partner template 151", "AA00000012",
-     "http://shop.example.test/partner151.html", "4",
-     StartButtonKind::kPartner151, Opens::kPopup, "ccheckbox"},
-    {"partner template 156", "AA00000013",
-     "http://shop.example.test/partner156.html", "3",
-     StartButtonKind::kPartner156, Opens::kPopup, "checkbox"},
-    {"banner", "AA00000014", "http://shop.example.test/banner.html", "100",
-     StartButtonKind::kBannerCached, Opens::kOverlay, "ccheckbox"},
-};
-
-// The site list of every case, with the codes the client page reads.
-std::string SiteListJson() {
-  std::string json = R"({"result":{"site":[)";
-  for (const RoadCase& c : kRoads) {
-    if (json.back() == '}') json += ",";
-    json += std::string(R"({"siteCode":")") + c.site_code + R"(","siteUrl":")" +
-            c.page +
-            R"(","subCode":"7","serviceCode":"SV","ctgCode":"4",)"
-            R"("serviceType":"2"})";
-  }
-  return json + "]}}";
-}
-
-constexpr char kChannelList[] =
-    "#channel sites\n"
-    "CH00000001,http://channel.example.test/join.html,SV9,CT9\n";
-
-// The field list of one case: every kind of field the filler knows.
-std::string FieldListJson(const RoadCase& c) {
-  std::string json = std::string(R"({"result":{"iconType":")") + c.icon_type +
-                     R"(","topField":"name","fieldInfo":[)";
-  const struct {
-    const char* field;
-    const char* type;
-    const char* attr_name;
-    const char* attr_value;
-    const char* field_value;
-  } kRecords[] = {
-      {"name", "text", "id", "uname", ""},
-      {"mobile1", "tel", "id", "m1", ""},  // a text input
-      {"mobile2", "tel", "id", "m2", ""},
-      {"mobile3", "tel", "id", "m3", ""},
-      {"zip", "number", "id", "zip", ""},  // a text input
-      {"addr", "cselect", "id", "addrbox", ""},
-      {"addr_detail", "text", "id", "addr2", ""},
-      {"birth1", "text", "id", "by", ""},
-      {"birth2", "select", "id", "bm", ""},  // months without leading zeros
-      {"birth3", "select", "id", "bd", ""},  // days with leading zeros
-      {"male", "radio", "id", "gm", "1"},
-      {"female", "radio", "id", "gf", "2"},
-      {"email1", "email", "id", "e1", ""},
-      {"email2", "email", "id", "e2", ""},  // a text input
-      {"agree", c.agree_type, "id",
-       std::string_view(c.agree_type) == "checkbox" ? "ok" : "agreebox", ""},
-  };
-  bool first = true;
-  for (const auto& r : kRecords) {
-    if (!first) json += ",";
-    first = false;
-    json += std::string(R"({"fieldName":")") + r.field + R"(","type":")" +
-            r.type + R"(","attrName":")" + r.attr_name + R"(","attrValue":")" +
-            r.attr_value + "\"";
-    if (*r.field_value)
-      json += std::string(R"(,"fieldValue":")") + r.field_value + "\"";
-    json += "}";
-  }
-  return json + "]}}";
-}
-
-std::string SiteHtml() {
-  std::string months = "<option value=''>-</option>";
-  std::string days;
-  for (int i = 1; i <= 31; ++i) {
-    const std::string n = std::to_string(i);
-    if (i <= 12) months += "<option>" + n + "</option>";
-    days += "<option>" + std::string(i < 10 ? "0" : "") + n + "</option>";
-  }
-  return "<html><body><form id=f>"
-         "<input id=uname type=text>"
-         "<input id=m1 type=text><input id=m2 type=tel><input id=m3 type=tel>"
-         "<input id=zip type=text>"
-         "<div id=addrbox><ul><li id=li_busan>부산</li>"
-         "<li id=li_seoul>서울</li></ul></div>"
-         "<input id=addr2 type=text>"
-         "<input id=by type=text><select id=bm>" +
-         months + "</select><select id=bd>" + days +
-         "</select>"
-         "<input id=gm type=radio name=g value=1>"
-         "<input id=gf type=radio name=g value=2>"
-         "<input id=e1 type=email><input id=e2 type=text>"
-         "<input id=ok type=checkbox><div id=agreebox><li>동의</li></div>"
-         "</form></body></html>";
-}
-
-// The banner page of iconType 100: a start button of the service's own
-// making that opens the overlay.
-constexpr char kBannerHtml[] =
-    "<div id=\"kyx_start_button\" style=\"position:absolute\">"
-    "<img id=banner_img src=\"banner.png\" "
-    "onclick=\"kyxbho.StartClient(document)\"></div>";
-
-// A cache folder of the test's own, removed with everything in it.
-class TempFolder {
- public:
-  TempFolder() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "corvane-road-XXXXXX")
-            .string();
-    path_ = ::mkdtemp(pattern.data()) != nullptr ? pattern : "";
-  }
-  ~TempFolder() {
-    std::error_code ignored;
-    if (!path_.empty()) std::filesystem::remove_all(path_, ignored);
-  }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
-// The loopback server must be reached directly where a proxy is set.
-std::string DirectLoopback() {
-  ::setenv("no_proxy", "127.0.0.1,localhost", 1);
-  return "";
+// A reply of `status` with `body`.
+ServerResponse Reply(int status, std::string body) {
+  ServerResponse response;
+  response.status = status;
+  response.body = std::move(body);
+  return response;
 }
 
 class KyxRoadLoopbackTest : public ::testing::Test {
  protected:
   KyxRoadLoopbackTest() {
-    server_.Serve("/data/site/list.json", {200, "", {}, SiteListJson()});
+    server_.Serve("/data/site/list.json", Reply(200, SiteListJson()));
     server_.Serve("/data/site/banner/qyr_channel.list",
-                  {200, "", {}, kChannelList});
-    server_.Serve("/data/site/banner/100.html", {200, "", {}, kBannerHtml});
+                  Reply(200, kChannelList));
+    server_.Serve("/data/site/banner/100.html", Reply(200, kBannerHtml));
     server_.Handle(
         "/data/site/field/list.json", [](const ServerRequest& request) {
           for (const RoadCase& c : kRoads) {
             if (request.query == std::string("e=y&siteCode=") + c.site_code) {
-              return ServerResponse{200, "", {}, FieldListJson(c)};
+              return Reply(200, FieldListJson(c));
             }
           }
-          return ServerResponse{404, "", {}, ""};
+          return Reply(404, "");
         });
     WindowParams frame;
     frame.class_name = u"IEFrame";
@@ -576,10 +449,23 @@ TEST_F(KyxRoadLoopbackTest,
              std::string(c.site_code)] = 1;
   }
   EXPECT_EQ(RequestCounts(), expected);
+  // The channel list's line reached the catalogue too.
+  EXPECT_NE(catalogue_.FindExact(u"http://channel.example.test/join.html"),
+            nullptr);
 
   // A second visit within the field list's lifetime fetches nothing.
   ASSERT_TRUE(tab_->Load(ToWide(kRoads[0].page)));
   EXPECT_TRUE(ById(SiteDocument().get(), kStartButtonId));
+  EXPECT_EQ(RequestCounts(), expected);
+
+  // Once the field list's lifetime has passed, the next visit fetches it
+  // again; the site list stays loaded.
+  ASSERT_TRUE(tab_->Load(kOtherPage));
+  clock_.Advance(kFieldListLifetimeMs);
+  ASSERT_TRUE(tab_->Load(ToWide(kRoads[0].page)));
+  EXPECT_TRUE(ById(SiteDocument().get(), kStartButtonId));
+  ++expected["GET /data/site/field/list.json?e=y&siteCode=" +
+             std::string(kRoads[0].site_code)];
   EXPECT_EQ(RequestCounts(), expected);
 }
 
