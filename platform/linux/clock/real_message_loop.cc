@@ -11,7 +11,7 @@ RealMessageLoop::~RealMessageLoop() = default;
 void RealMessageLoop::PostTask(Task task) {
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    ready_.push_back(std::move(task));
+    queue_.PushReady(std::move(task));
     posted_ = true;
   }
   wake_.notify_one();
@@ -23,10 +23,7 @@ MessageLoop::DelayedTaskId RealMessageLoop::PostDelayedTask(int64_t delay_ms,
   DelayedTaskId id;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    id = next_id_++;
-    const Key key{deadline, ++sequence_};
-    delayed_.emplace(key, Delayed{id, std::move(task)});
-    delayed_index_.emplace(id, key);
+    id = queue_.PushDelayed(deadline, ++sequence_, std::move(task));
     posted_ = true;
   }
   wake_.notify_one();
@@ -35,31 +32,17 @@ MessageLoop::DelayedTaskId RealMessageLoop::PostDelayedTask(int64_t delay_ms,
 
 bool RealMessageLoop::CancelDelayedTask(DelayedTaskId id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  auto it = delayed_index_.find(id);
-  if (it == delayed_index_.end()) return false;
-  delayed_.erase(it->second);
-  delayed_index_.erase(it);
-  return true;
+  return queue_.Cancel(id);
 }
 
 bool RealMessageLoop::RunOne() {
-  Task task;
+  std::optional<Task> task;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!ready_.empty()) {
-      task = std::move(ready_.front());
-      ready_.pop_front();
-    } else if (!delayed_.empty() &&
-               delayed_.begin()->first.first <= clock_.NowMs()) {
-      auto it = delayed_.begin();
-      task = std::move(it->second.task);
-      delayed_index_.erase(it->second.id);
-      delayed_.erase(it);
-    } else {
-      return false;
-    }
+    task = queue_.TakeNext(clock_.NowMs());
   }
-  if (task) task();
+  if (!task) return false;
+  if (*task) (*task)();
   return true;
 }
 
@@ -70,17 +53,15 @@ bool RealMessageLoop::RunPending() {
 }
 
 void RealMessageLoop::Wait(std::unique_lock<std::mutex>& lock) {
-  if (posted_ || quit_ || !ready_.empty()) return;
-  if (!delayed_.empty() && delayed_.begin()->first.first <= clock_.NowMs()) {
-    return;
-  }
+  if (posted_ || quit_ || queue_.HasReady()) return;
+  const std::optional<int64_t> deadline = queue_.NextDeadline();
+  if (deadline && *deadline <= clock_.NowMs()) return;
   if (before_wait_) before_wait_();
   auto woken = [this] { return posted_ || quit_; };
-  if (delayed_.empty()) {
+  if (!deadline) {
     wake_.wait(lock, woken);
   } else {
-    wake_.wait_until(lock, clock_.RealTimeAt(delayed_.begin()->first.first),
-                     woken);
+    wake_.wait_until(lock, clock_.RealTimeAt(*deadline), woken);
   }
 }
 

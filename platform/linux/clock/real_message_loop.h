@@ -14,13 +14,11 @@
 
 #include <condition_variable>
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <mutex>
-#include <unordered_map>
 #include <utility>
 
 #include "platform/api/message_loop.h"
+#include "platform/common/task_queue/task_queue.h"
 #include "platform/linux/clock/real_clock.h"
 
 namespace corvane {
@@ -51,12 +49,6 @@ class RealMessageLoop : public MessageLoop {
   void SetBeforeWaitForTesting(std::function<void()> hook);
 
  private:
-  using Key = std::pair<int64_t, uint64_t>;
-  struct Delayed {
-    DelayedTaskId id;
-    Task task;
-  };
-
   // Runs one ready task, else one due delayed task; false when none.
   bool RunOne();
   // Sleeps until a post, a quit or the next deadline; lock held.
@@ -65,10 +57,7 @@ class RealMessageLoop : public MessageLoop {
   RealClock& clock_;
   std::mutex mutex_;
   std::condition_variable wake_;
-  std::deque<Task> ready_;
-  std::map<Key, Delayed> delayed_;
-  std::unordered_map<DelayedTaskId, Key> delayed_index_;
-  DelayedTaskId next_id_ = 1;
+  TaskQueue queue_;
   uint64_t sequence_ = 0;
   bool posted_ = false;  // something arrived since the loop last looked
   bool quit_ = false;

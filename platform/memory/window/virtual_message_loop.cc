@@ -12,58 +12,40 @@ VirtualMessageLoop::~VirtualMessageLoop() { clock_.Detach(this); }
 
 void VirtualMessageLoop::PostTask(Task task) {
   std::lock_guard<std::mutex> lock(mutex_);
-  ready_.push_back(std::move(task));
+  queue_.PushReady(std::move(task));
 }
 
 MessageLoop::DelayedTaskId VirtualMessageLoop::PostDelayedTask(int64_t delay_ms,
                                                                Task task) {
   const int64_t deadline = clock_.NowMs() + std::max<int64_t>(delay_ms, 0);
-  const Key key{deadline, clock_.NextSequence()};
+  const uint64_t sequence = clock_.NextSequence();
   std::lock_guard<std::mutex> lock(mutex_);
-  const DelayedTaskId id = next_id_++;
-  delayed_.emplace(key, Delayed{id, std::move(task)});
-  delayed_index_.emplace(id, key);
-  return id;
+  return queue_.PushDelayed(deadline, sequence, std::move(task));
 }
 
 bool VirtualMessageLoop::CancelDelayedTask(DelayedTaskId id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  auto it = delayed_index_.find(id);
-  if (it == delayed_index_.end()) return false;
-  delayed_.erase(it->second);
-  delayed_index_.erase(it);
-  return true;
+  return queue_.Cancel(id);
 }
 
 std::optional<int64_t> VirtualMessageLoop::NextDeadline() {
   std::lock_guard<std::mutex> lock(mutex_);
-  if (delayed_.empty()) return std::nullopt;
-  return delayed_.begin()->first.first;
+  return queue_.NextDeadline();
 }
 
 size_t VirtualMessageLoop::ReadyCount() {
   std::lock_guard<std::mutex> lock(mutex_);
-  return ready_.size();
+  return queue_.ReadyCount();
 }
 
 bool VirtualMessageLoop::RunOne() {
-  Task task;
+  std::optional<Task> task;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!ready_.empty()) {
-      task = std::move(ready_.front());
-      ready_.pop_front();
-    } else if (!delayed_.empty() &&
-               delayed_.begin()->first.first <= clock_.NowMs()) {
-      auto it = delayed_.begin();
-      task = std::move(it->second.task);
-      delayed_index_.erase(it->second.id);
-      delayed_.erase(it);
-    } else {
-      return false;
-    }
+    task = queue_.TakeNext(clock_.NowMs());
   }
-  if (task) task();
+  if (!task) return false;
+  if (*task) (*task)();
   return true;
 }
 

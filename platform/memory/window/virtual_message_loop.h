@@ -17,14 +17,11 @@
 #define PLATFORM_MEMORY_WINDOW_VIRTUAL_MESSAGE_LOOP_H_
 
 #include <cstdint>
-#include <deque>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <unordered_map>
-#include <utility>
 
 #include "platform/api/message_loop.h"
+#include "platform/common/task_queue/task_queue.h"
 #include "platform/memory/window/virtual_clock.h"
 
 namespace corvane {
@@ -60,20 +57,10 @@ class VirtualMessageLoop : public MessageLoop {
   bool RunOne();
 
  private:
-  // (deadline, sequence) orders delayed tasks.
-  using Key = std::pair<int64_t, uint64_t>;
-  struct Delayed {
-    DelayedTaskId id;
-    Task task;
-  };
-
   VirtualClock& clock_;
   int64_t run_until_limit_ms_ = kDefaultRunUntilLimitMs;
   std::mutex mutex_;
-  std::deque<Task> ready_;
-  std::map<Key, Delayed> delayed_;
-  std::unordered_map<DelayedTaskId, Key> delayed_index_;
-  DelayedTaskId next_id_ = 1;
+  TaskQueue queue_;
 };
 
 }  // namespace corvane
