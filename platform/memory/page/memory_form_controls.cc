@@ -150,8 +150,8 @@ void SetChecked(MemoryPage& page, DomNode& input, bool checked) {
 void SubmitForm(MemoryPage& page, DomNode* form) {
   if (!form) return;
   const std::u16string* action = form->FindAttribute(u"action");
-  page.submissions().push_back(FormSubmission{
-      ComPtr<IHtmlElement>(page.Wrap(form).get()), action ? *action : u""});
+  page.submissions().push_back(
+      FormSubmission{form->shared_from_this(), action ? *action : u""});
 }
 
 HRESULT CMemoryElement::get_type(Bstr* out) {

@@ -61,8 +61,10 @@ struct MousePosition {
 };
 
 // A form submission (form.submit(), a submit control, Enter in a field).
+// The form is kept as its tree node, not as an element object: an element
+// object keeps its page alive, and the page keeps this record.
 struct FormSubmission {
-  ComPtr<IHtmlElement> form;
+  std::shared_ptr<DomNode> form;
   std::u16string action;
 };
 

@@ -31,6 +31,9 @@ class PageBrowserTest : public PageTest {
     tab_.AddPage(u"http://c.example.test/",
                  R"(<body><p id="in-c">C</p></body>)");
   }
+  // The sink keeps the browsers it saw; the browser keeps the sink until it
+  // is unadvised. Break that cycle.
+  void TearDown() override { tab_.browser()->Unadvise(cookie_); }
   ComPtr<IHtmlDocument> TopDocument() {
     ComPtr<IHtmlDocument> doc;
     tab_.browser()->get_Document(&doc);
@@ -132,6 +135,7 @@ TEST_F(PageBrowserTest, BusyAndReadyStateDuringTheLoad) {
   uint32_t cookie = 0;
   tab_.browser()->Advise(watch.get(), &cookie);
   tab_.Load(u"http://top.example.test/");
+  tab_.browser()->Unadvise(cookie);
   EXPECT_EQ(watch->seen, std::vector<std::string>({"nav:busy:interactive",
                                                    "download:idle:complete",
                                                    "doc:idle:complete"}));

@@ -161,7 +161,9 @@ TEST_F(PageEventsTest, SubmitControlSubmitsItsForm) {
   EXPECT_TRUE(Submissions().empty());
   El(u"send")->click();
   ASSERT_EQ(Submissions().size(), 1u);
-  EXPECT_TRUE(IsSameObject(Submissions()[0].form, El(u"f")));
+  EXPECT_TRUE(IsSameObject(
+      tab_.memory_browser().page()->Wrap(Submissions()[0].form.get()),
+      El(u"f")));
   EXPECT_EQ(Text(Bstr(Submissions()[0].action)), "/login");
   EXPECT_EQ(*log_, Log({"form:submit:2"}));
 }

@@ -46,6 +46,10 @@ MemoryHostedBrowser::MemoryHostedBrowser(MemoryWindowManager& windows,
       default_handler_(MakeComObject<CDefaultUiHandler>(state_)) {}
 
 MemoryHostedBrowser::~MemoryHostedBrowser() {
+  // An installed handler may hold the default handler, which holds the
+  // state: let go of what the state holds so that nothing keeps it alive.
+  state_->installed.reset();
+  state_->external.reset();
   if (windows_.IsWindow(window_)) windows_.DestroyWindow(window_);
 }
 
