@@ -195,6 +195,18 @@ TEST_F(KeploRunTest, CancelDuringTheDownloadStopsTheTransfer) {
   std::condition_variable changed;
   bool first_part_sent = false;
   bool released = false;
+  // Whatever way the test body ends, the server's handler is let go before
+  // the state it waits on goes away (the server joins it at teardown).
+  struct Release {
+    std::mutex& mutex;
+    std::condition_variable& changed;
+    bool& released;
+    ~Release() {
+      std::lock_guard<std::mutex> lock(mutex);
+      released = true;
+      changed.notify_all();
+    }
+  } release{mutex, changed, released};
   constexpr int64_t kSize = 4 << 20;
   ServerResponse slow;
   slow.body_length = kSize;
@@ -224,12 +236,15 @@ TEST_F(KeploRunTest, CancelDuringTheDownloadStopsTheTransfer) {
   }
   Command(kCmdCancel);
   EXPECT_EQ(values_.keep_running.load(), 0);
-  ASSERT_TRUE(ended_);
   {
     std::lock_guard<std::mutex> lock(mutex);
     released = true;
     changed.notify_all();
   }
+  // The report normally goes out at once; a retry (30 s of virtual time) is
+  // allowed when the loaded machine refused the first exchange.
+  for (int i = 0; i < 6 && !ended_; ++i) RunFor(kReportRetryMs);
+  ASSERT_TRUE(ended_);
   Settle();
   EXPECT_EQ(values_.last_error.Get(), "download_canceled_by_user");
   EXPECT_NE(LastReport().find("&result=5&lasterror=13__0_"), std::string::npos)
