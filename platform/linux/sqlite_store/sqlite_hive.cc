@@ -6,13 +6,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <new>
+#include <thread>
 
 #include "core/text/text_convert.h"
 #include "platform/linux/sqlite_store/sqlite_statement.h"
 
 namespace corvane {
 namespace {
+
+// Pause between attempts to open a new hive that another process is
+// setting up.
+constexpr int kOpenRetryMs = 10;
 
 // Marks a database file as a hive ("CVRN"); user_version is the layout.
 constexpr int64_t kApplicationId = 0x4356524E;
@@ -133,6 +139,14 @@ LSTATUS SqliteHive::EnsureOpen() {
   }
   sqlite3_busy_timeout(db_, busy_timeout_ms_);
   LSTATUS s = Initialize();
+  // Two processes opening a new hive at once: switching the journal to WAL
+  // and laying out the file can answer "busy" without waiting for the busy
+  // timeout. Try again for as long as that timeout allows.
+  for (int waited_ms = 0; s == ERROR_BUSY && waited_ms < busy_timeout_ms_;
+       waited_ms += kOpenRetryMs) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(kOpenRetryMs));
+    s = Initialize();
+  }
   if (s != ERROR_SUCCESS) CloseDb();
   return s;
 }
