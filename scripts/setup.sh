@@ -12,6 +12,8 @@ PACKAGES=(
   python3 curl
   libzip-dev unzip
   libcpp-httplib-dev
+  chromium fonts-noto-cjk
+  libgtk-3-dev xvfb xauth xdotool imagemagick
 )
 
 missing=()
