@@ -9,10 +9,15 @@
 // first listed interface. The object deletes itself when its count reaches
 // zero; FinalRelease() runs just before. Reference counting is thread-safe;
 // everything else about an object is its own business.
+//
+// Every ComClass object alive in this binary is counted (LiveObjectCount):
+// a shared library's copy of the core has its own count, which tells its
+// module whether any of its objects is still in use.
 #ifndef CORE_COM_COM_OBJECT_H_
 #define CORE_COM_COM_OBJECT_H_
 
 #include <atomic>
+#include <cstdint>
 #include <type_traits>
 
 #include "core/com/unknown.h"
@@ -37,7 +42,15 @@ constexpr bool Answers(const IID& iid) {
   }
 }
 
+// Objects of this binary that have been constructed and not yet destroyed.
+inline std::atomic<int64_t> live_objects{0};
+
 }  // namespace com_internal
+
+// How many ComClass objects of this binary are alive.
+inline int64_t LiveObjectCount() {
+  return com_internal::live_objects.load(std::memory_order_acquire);
+}
 
 template <class Derived, class First, class... Rest>
 class ComClass : public First, public Rest... {
@@ -75,8 +88,12 @@ class ComClass : public First, public Rest... {
   }
 
  protected:
-  ComClass() = default;
-  virtual ~ComClass() = default;
+  ComClass() {
+    com_internal::live_objects.fetch_add(1, std::memory_order_relaxed);
+  }
+  virtual ~ComClass() {
+    com_internal::live_objects.fetch_sub(1, std::memory_order_release);
+  }
   ComClass(const ComClass&) = delete;
   ComClass& operator=(const ComClass&) = delete;
 
