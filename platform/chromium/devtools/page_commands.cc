@@ -1,0 +1,181 @@
+#include "platform/chromium/devtools/page_commands.h"
+
+#include <algorithm>
+
+#include "core/crypto/crypto_primitives.h"
+#include "platform/chromium/devtools/event_waiter.h"
+
+namespace corvane {
+namespace {
+
+std::string ExceptionText(const Json::Value& details) {
+  const Json::Value& exception = details["exception"];
+  std::string text = exception.get("description", "").asString();
+  if (text.empty() && exception.isMember("value")) {
+    text = exception["value"].toStyledString();
+  }
+  if (text.empty()) text = details.get("text", "script error").asString();
+  // The first line only: a stack trace follows the message.
+  const size_t end = text.find('\n');
+  if (end != std::string::npos) text.resize(end);
+  return text;
+}
+
+bool ContextLost(const std::string& error) {
+  return error.find("context was destroyed") != std::string::npos ||
+         error.find("Cannot find context") != std::string::npos ||
+         error.find("Inspected target navigated") != std::string::npos;
+}
+
+}  // namespace
+
+std::string JsString(const std::string& text) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = false;
+  return Json::writeString(builder, Json::Value(text));
+}
+
+std::string NavigateAndWait(const std::shared_ptr<DevToolsSession>& page,
+                            const std::string& url, Clock& clock,
+                            int64_t timeout_ms) {
+  const int64_t deadline = clock.NowMs() + timeout_ms;
+  auto left = [&] { return std::max<int64_t>(deadline - clock.NowMs(), 1); };
+  DevToolsReply reply = page->Call("Page.enable", {}, left());
+  if (!reply.ok()) return "Page.enable: " + reply.error().ToString();
+  Json::Value lifecycle(Json::objectValue);
+  lifecycle["enabled"] = true;
+  reply = page->Call("Page.setLifecycleEventsEnabled", lifecycle, left());
+  if (!reply.ok()) return "lifecycle events: " + reply.error().ToString();
+
+  EventWaiter waiter(page, "Page.lifecycleEvent", clock);
+  Json::Value params(Json::objectValue);
+  params["url"] = url;
+  reply = page->Call("Page.navigate", params, left());
+  if (!reply.ok())
+    return "cannot open " + url + ": " + reply.error().ToString();
+  const std::string error_text = reply.result().get("errorText", "").asString();
+  if (!error_text.empty()) return "cannot open " + url + ": " + error_text;
+  const std::string frame_id = reply.result().get("frameId", "").asString();
+  const std::string loader_id = reply.result().get("loaderId", "").asString();
+  if (loader_id.empty()) return "";  // a same-document navigation
+  const auto loaded = waiter.Wait(
+      [&](const Json::Value& event) {
+        return event["name"] == "load" && event["frameId"] == frame_id &&
+               event["loaderId"] == loader_id;
+      },
+      left());
+  if (!loaded) return url + " did not finish loading in time";
+  return "";
+}
+
+std::string EvaluateJson(const std::shared_ptr<DevToolsSession>& page,
+                         const std::string& expression, int64_t timeout_ms,
+                         Json::Value* value) {
+  Json::Value params(Json::objectValue);
+  params["expression"] = expression;
+  params["awaitPromise"] = true;
+  params["returnByValue"] = true;
+  params["userGesture"] = true;
+  const DevToolsReply reply =
+      page->Call("Runtime.evaluate", params, timeout_ms);
+  if (!reply.ok()) return reply.error().ToString();
+  if (reply.result().isMember("exceptionDetails")) {
+    return ExceptionText(reply.result()["exceptionDetails"]);
+  }
+  const Json::Value& result = reply.result()["result"];
+  *value = result.isMember("value") ? result["value"] : Json::Value();
+  return "";
+}
+
+std::string WaitForSelector(const std::shared_ptr<DevToolsSession>& page,
+                            const std::string& selector, bool present,
+                            Clock& clock, int64_t timeout_ms) {
+  // The page's own MutationObserver wakes the wait; no polling.
+  const std::string expression =
+      "new Promise((resolve, reject) => {"
+      "  const want = " +
+      std::string(present ? "true" : "false") +
+      ";"
+      "  const test = () => { try {"
+      "      return (document.querySelector(" +
+      JsString(selector) +
+      ") !== null) === want;"
+      "    } catch (e) { reject(e.message); return false; } };"
+      "  if (test()) { resolve(true); return; }"
+      "  const observer = new MutationObserver(() => {"
+      "    if (test()) { observer.disconnect(); resolve(true); } });"
+      "  observer.observe(document, {subtree: true, childList: true,"
+      "                              attributes: true});"
+      "})";
+  const int64_t deadline = clock.NowMs() + timeout_ms;
+  for (;;) {
+    const int64_t left = deadline - clock.NowMs();
+    if (left <= 0) break;
+    Json::Value value;
+    const std::string error = EvaluateJson(page, expression, left, &value);
+    if (error.empty()) return "";
+    if (!ContextLost(error)) {
+      if (error.find("timeout") == 0) break;
+      return "bad selector " + selector + ": " + error;
+    }
+    // The document went away during the wait: wait in the new one.
+  }
+  return std::string(present ? "no element matches "
+                             : "still an element matches ") +
+         selector;
+}
+
+std::string ClickSelector(const std::shared_ptr<DevToolsSession>& page,
+                          const std::string& selector, Clock& clock,
+                          int64_t timeout_ms) {
+  const int64_t deadline = clock.NowMs() + timeout_ms;
+  std::string error = WaitForSelector(page, selector, true, clock, timeout_ms);
+  if (!error.empty()) return error;
+  Json::Value point;
+  error = EvaluateJson(
+      page,
+      "(() => { const e = document.querySelector(" + JsString(selector) +
+          ");"
+          "  e.scrollIntoView({block: 'center', inline: 'center'});"
+          "  const r = e.getBoundingClientRect();"
+          "  return {x: r.left + r.width / 2, y: r.top + r.height / 2,"
+          "          w: r.width, h: r.height}; })()",
+      std::max<int64_t>(deadline - clock.NowMs(), 1), &point);
+  if (!error.empty()) return "click " + selector + ": " + error;
+  if (point["w"].asDouble() <= 0 || point["h"].asDouble() <= 0) {
+    return "click " + selector + ": the element has no size";
+  }
+  for (const char* type : {"mouseMoved", "mousePressed", "mouseReleased"}) {
+    Json::Value params(Json::objectValue);
+    params["type"] = type;
+    params["x"] = point["x"];
+    params["y"] = point["y"];
+    params["button"] = std::string(type) == "mouseMoved" ? "none" : "left";
+    if (std::string(type) != "mouseMoved") {
+      params["buttons"] = std::string(type) == "mousePressed" ? 1 : 0;
+      params["clickCount"] = 1;
+    }
+    const DevToolsReply reply =
+        page->Call("Input.dispatchMouseEvent", params,
+                   std::max<int64_t>(deadline - clock.NowMs(), 1));
+    if (!reply.ok())
+      return "click " + selector + ": " + reply.error().ToString();
+  }
+  return "";
+}
+
+std::string CaptureScreenshot(const std::shared_ptr<DevToolsSession>& page,
+                              int64_t timeout_ms, std::string* png) {
+  Json::Value params(Json::objectValue);
+  params["format"] = "png";
+  const DevToolsReply reply =
+      page->Call("Page.captureScreenshot", params, timeout_ms);
+  if (!reply.ok()) return "screenshot: " + reply.error().ToString();
+  if (!Base64DecodeStrict(reply.result().get("data", "").asString(), png)) {
+    return "screenshot: the picture is not Base64";
+  }
+  return "";
+}
+
+}  // namespace corvane

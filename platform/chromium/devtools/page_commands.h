@@ -1,0 +1,57 @@
+// Page commands built from several DevTools calls: navigating a page
+// target and waiting for its load, evaluating script in its top document,
+// waiting for a selector, a trusted mouse click, a screenshot.
+//
+// Each function takes the page's session, which must deliver its events on
+// the reader thread or on a loop another thread runs (see EventWaiter), and
+// returns an error text, empty on success. Deadlines are on `clock`.
+//
+// Threads: any thread but the connection's reader thread.
+#ifndef PLATFORM_CHROMIUM_DEVTOOLS_PAGE_COMMANDS_H_
+#define PLATFORM_CHROMIUM_DEVTOOLS_PAGE_COMMANDS_H_
+
+#include <json/json.h>
+
+#include <memory>
+#include <string>
+
+#include "platform/api/clock.h"
+#include "platform/chromium/devtools/devtools_session.h"
+
+namespace corvane {
+
+// Navigates the page's top frame to `url` and waits for its load event.
+std::string NavigateAndWait(const std::shared_ptr<DevToolsSession>& page,
+                            const std::string& url, Clock& clock,
+                            int64_t timeout_ms);
+
+// Evaluates `expression` in the top document; a Promise is awaited. The
+// value comes back as JSON (undefined as null). An exception thrown or a
+// Promise rejected is an error with its text.
+std::string EvaluateJson(const std::shared_ptr<DevToolsSession>& page,
+                         const std::string& expression, int64_t timeout_ms,
+                         Json::Value* value);
+
+// Waits until `selector` matches an element of the top document (present
+// true) or matches none (present false). Survives navigations: the wait
+// starts again in the new document.
+std::string WaitForSelector(const std::shared_ptr<DevToolsSession>& page,
+                            const std::string& selector, bool present,
+                            Clock& clock, int64_t timeout_ms);
+
+// Waits for `selector`, scrolls its first element into view and clicks its
+// centre with trusted mouse events (move, press, release).
+std::string ClickSelector(const std::shared_ptr<DevToolsSession>& page,
+                          const std::string& selector, Clock& clock,
+                          int64_t timeout_ms);
+
+// Captures the viewport as PNG bytes.
+std::string CaptureScreenshot(const std::shared_ptr<DevToolsSession>& page,
+                              int64_t timeout_ms, std::string* png);
+
+// A JavaScript string literal holding `text` (JSON quoting).
+std::string JsString(const std::string& text);
+
+}  // namespace corvane
+
+#endif  // PLATFORM_CHROMIUM_DEVTOOLS_PAGE_COMMANDS_H_
