@@ -1,0 +1,112 @@
+#include "platform/chromium/page/chromium_collection.h"
+
+#include "core/text/text_convert.h"
+#include "platform/chromium/page/chromium_element.h"
+
+namespace corvane {
+
+CChromiumCollection::CChromiumCollection(
+    std::shared_ptr<FrameDocument> document, Json::Value spec,
+    std::vector<ComPtr<IHtmlElement>> keep)
+    : document_(std::move(document)),
+      spec_(std::move(spec)),
+      keep_(std::move(keep)) {}
+
+ComPtr<CChromiumCollection> MakeCollection(
+    const std::shared_ptr<FrameDocument>& document, const char* kind,
+    int32_t handle) {
+  Json::Value spec(Json::objectValue);
+  spec["k"] = kind;
+  if (handle != 0) spec["h"] = handle;
+  return MakeComObject<CChromiumCollection>(document, std::move(spec));
+}
+
+HRESULT CChromiumCollection::get_length(int32_t* out) {
+  if (!out) return E_POINTER;
+  Json::Value args(Json::arrayValue);
+  args.append(spec_);
+  std::optional<Json::Value> length = document_->Run("length", args);
+  if (!length || !length->isNumeric()) return E_FAIL;
+  *out = length->asInt();
+  return S_OK;
+}
+
+HRESULT CChromiumCollection::item(int32_t index, ComPtr<IHtmlElement>* out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  if (index < 0) return S_FALSE;
+  Json::Value args(Json::arrayValue);
+  args.append(spec_);
+  args.append(index);
+  std::optional<Json::Value> ref = document_->Run("item", args);
+  if (!ref) return E_FAIL;
+  *out = ComPtr<IHtmlElement>(document_->Wrap(*ref).get());
+  return *out ? S_OK : S_FALSE;
+}
+
+HRESULT CChromiumCollection::itemByName(std::u16string_view name,
+                                        ComPtr<IUnknown>* out) {
+  if (!out) return E_POINTER;
+  *out = nullptr;
+  Json::Value args(Json::arrayValue);
+  args.append(spec_);
+  args.append(ToUtf8(name));
+  std::optional<Json::Value> refs = document_->Run("byName", args);
+  if (!refs || !refs->isArray()) return E_FAIL;
+  std::vector<ComPtr<IHtmlElement>> matches;
+  Json::Value handles(Json::arrayValue);
+  for (const Json::Value& ref : *refs) {
+    ComPtr<CChromiumElement> element = document_->Wrap(ref);
+    if (!element) continue;
+    handles.append(element->handle());
+    matches.push_back(ComPtr<IHtmlElement>(element.get()));
+  }
+  if (matches.empty()) return S_FALSE;
+  if (matches.size() == 1) {
+    *out = ComPtr<IUnknown>(static_cast<IUnknown*>(matches[0].get()));
+    return S_OK;
+  }
+  Json::Value spec(Json::objectValue);
+  spec["k"] = "fixed";
+  spec["hs"] = std::move(handles);
+  auto collection = MakeComObject<CChromiumCollection>(
+      document_, std::move(spec), std::move(matches));
+  *out = ComPtr<IUnknown>(collection->GetUnknown());
+  return S_OK;
+}
+
+HRESULT CChromiumCollection::ReadSummaries(
+    const std::vector<std::u16string>& extra_attrs,
+    std::vector<ElementSummary>* out) {
+  if (!out) return E_POINTER;
+  Json::Value extra(Json::arrayValue);
+  for (const std::u16string& name : extra_attrs) extra.append(ToUtf8(name));
+  Json::Value args(Json::arrayValue);
+  args.append(spec_);
+  args.append(std::move(extra));
+  std::optional<Json::Value> rows = document_->Run("summaries", args);
+  if (!rows || !rows->isArray()) return E_FAIL;
+  out->clear();
+  out->reserve(rows->size());
+  // Row: [ref, id, class, name, type, extra...]
+  for (const Json::Value& row : *rows) {
+    if (!row.isArray() || row.size() != 5 + extra_attrs.size()) continue;
+    ComPtr<CChromiumElement> element = document_->Wrap(row[0]);
+    if (!element) continue;
+    ElementSummary summary;
+    summary.tag_name = Bstr(element->tag());
+    summary.element = ComPtr<IHtmlElement>(element.get());
+    summary.id = Bstr(JsonText(row[1]).str());
+    summary.class_name = Bstr(JsonText(row[2]).str());
+    summary.name = JsonText(row[3]);
+    summary.type = JsonText(row[4]);
+    summary.extra.reserve(extra_attrs.size());
+    for (Json::ArrayIndex i = 0; i < extra_attrs.size(); ++i) {
+      summary.extra.push_back(JsonText(row[5 + i]));
+    }
+    out->push_back(std::move(summary));
+  }
+  return S_OK;
+}
+
+}  // namespace corvane

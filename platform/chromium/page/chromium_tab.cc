@@ -1,0 +1,466 @@
+#include "platform/chromium/page/chromium_tab.h"
+
+#include <random>
+
+#include "core/text/text_convert.h"
+#include "platform/chromium/page/chromium_browser.h"
+#include "platform/chromium/page/chromium_document.h"
+#include "platform/chromium/page/key_events.h"
+#include "platform/chromium/page/page_scripts.h"
+#include "platform/chromium/page/script_call.h"
+
+namespace corvane {
+namespace {
+
+// A name page script cannot guess: a prefix and 128 random bits.
+std::string RandomName(const char* prefix) {
+  std::random_device device;
+  std::string name = prefix;
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int i = 0; i < 4; ++i) {
+    uint32_t bits = device();
+    for (int j = 0; j < 8; ++j, bits >>= 4) name.push_back(kHex[bits & 0xF]);
+  }
+  return name;
+}
+
+Json::Value ParseJson(const std::string& text) {
+  Json::CharReaderBuilder builder;
+  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
+  Json::Value value;
+  std::string errors;
+  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
+    return Json::Value();
+  }
+  return value;
+}
+
+bool IsSameDocument(const std::string& navigation_type) {
+  return navigation_type == "sameDocument" ||
+         navigation_type == "historySameDocument";
+}
+
+}  // namespace
+
+std::shared_ptr<ChromiumTab> ChromiumTab::Attach(
+    std::shared_ptr<DevToolsSession> page, MessageLoop& loop,
+    TabWindows windows) {
+  std::shared_ptr<ChromiumTab> tab(
+      new ChromiumTab(std::move(page), loop, windows));
+  tab->Prepare(tab->page_);
+  return tab;
+}
+
+ChromiumTab::ChromiumTab(std::shared_ptr<DevToolsSession> page,
+                         MessageLoop& loop, TabWindows windows)
+    : page_(std::move(page)),
+      loop_(loop),
+      windows_(windows),
+      top_frame_id_(page_->target_id()),
+      main_binding_(RandomName("cvb")),
+      bridge_name_(RandomName("cvo")) {}
+
+ChromiumTab::~ChromiumTab() = default;
+
+void ChromiumTab::Prepare(const std::shared_ptr<DevToolsSession>& session) {
+  {
+    std::lock_guard<std::mutex> lock(sessions_mutex_);
+    session_ids_.insert(session->session_id());
+  }
+  std::weak_ptr<ChromiumTab> weak = weak_from_this();
+  std::weak_ptr<DevToolsSession> weak_session = session;
+  session->SetEventLoop(&loop_);
+  // The session joins the tab's table before any of its events run.
+  loop_.PostTask([weak, session] {
+    if (auto tab = weak.lock()) tab->sessions_[session->session_id()] = session;
+  });
+  session->Subscribe("", [weak, weak_session](const DevToolsEvent& event) {
+    auto tab = weak.lock();
+    auto session = weak_session.lock();
+    if (tab && session && !tab->closed_) tab->OnEvent(session, event);
+  });
+
+  Json::Value page_binding(Json::objectValue);
+  page_binding["name"] = kPageBinding;
+  page_binding["executionContextName"] = kPageWorld;
+  session->Send("Runtime.addBinding", page_binding, nullptr);
+  Json::Value main_binding(Json::objectValue);
+  main_binding["name"] = main_binding_;
+  session->Send("Runtime.addBinding", main_binding, nullptr);
+
+  Json::Value page_script(Json::objectValue);
+  page_script["source"] = std::string(PageWorldScript());
+  page_script["worldName"] = kPageWorld;
+  page_script["runImmediately"] = true;
+  session->Send("Page.addScriptToEvaluateOnNewDocument", page_script, nullptr);
+  Json::Value main_script(Json::objectValue);
+  main_script["source"] = std::string(MainWorldScript()) + "(\"" +
+                          main_binding_ + "\", \"" + bridge_name_ + "\");";
+  main_script["runImmediately"] = true;
+  session->Send("Page.addScriptToEvaluateOnNewDocument", main_script, nullptr);
+
+  session->Send("Page.enable", Json::Value(), nullptr);
+  session->Send("Runtime.enable", Json::Value(), nullptr);
+}
+
+void ChromiumTab::AttachFrameTarget(std::shared_ptr<DevToolsSession> session) {
+  Prepare(session);
+}
+
+bool ChromiumTab::OwnsSession(const std::string& session_id) const {
+  std::lock_guard<std::mutex> lock(sessions_mutex_);
+  return session_ids_.count(session_id) != 0;
+}
+
+void ChromiumTab::DetachSession(const std::string& session_id) {
+  {
+    std::lock_guard<std::mutex> lock(sessions_mutex_);
+    session_ids_.erase(session_id);
+  }
+  std::weak_ptr<ChromiumTab> weak = weak_from_this();
+  loop_.PostTask([weak, session_id] {
+    auto tab = weak.lock();
+    if (!tab || tab->closed_) return;
+    if (tab->page_->session_id() == session_id) {
+      tab->Close();
+      return;
+    }
+    tab->sessions_.erase(session_id);
+    for (auto& [id, frame] : tab->frames_) {
+      if (frame.session && frame.session->session_id() == session_id &&
+          frame.document) {
+        frame.document->Close();
+        frame.document = nullptr;
+      }
+    }
+  });
+}
+
+// --- Events ---
+
+void ChromiumTab::OnEvent(const std::shared_ptr<DevToolsSession>& session,
+                          const DevToolsEvent& event) {
+  const Json::Value& params = event.params;
+  const std::string& method = event.method;
+  if (method == "Runtime.bindingCalled") {
+    OnBindingCalled(*session, params);
+  } else if (method == "Runtime.executionContextCreated") {
+    OnContextCreated(session, params["context"]);
+  } else if (method == "Runtime.executionContextDestroyed") {
+    OnContextDestroyed(*session, params["executionContextId"].asInt(), false);
+  } else if (method == "Runtime.executionContextsCleared") {
+    OnContextDestroyed(*session, 0, true);
+  } else if (method == "Page.frameAttached") {
+    Frame& frame = FrameOf(params["frameId"].asString(), session);
+    frame.parent_id = params["parentFrameId"].asString();
+  } else if (method == "Page.frameStartedNavigating") {
+    if (!IsSameDocument(params["navigationType"].asString())) {
+      FrameOf(params["frameId"].asString(), session);
+      OnStartedNavigating(params);
+    }
+  } else if (method == "Page.frameNavigated") {
+    OnNavigated(session, params["frame"]);
+  } else if (method == "Page.frameStartedLoading") {
+    FrameOf(params["frameId"].asString(), session).loading = true;
+  } else if (method == "Page.frameStoppedLoading") {
+    OnStoppedLoading(params["frameId"].asString());
+  } else if (method == "Page.frameDetached") {
+    OnDetached(params["frameId"].asString(),
+               params["reason"].asString() == "swap");
+  }
+}
+
+ChromiumTab::Frame& ChromiumTab::FrameOf(
+    const std::string& frame_id,
+    const std::shared_ptr<DevToolsSession>& session) {
+  Frame& frame = frames_[frame_id];
+  if (frame.id.empty()) frame.id = frame_id;
+  // A frame that moved into its own process reports on its own session
+  // from then on; the frame's own target session wins.
+  if (!frame.session || session->target_id() == frame_id) {
+    frame.session = session;
+  }
+  return frame;
+}
+
+ComPtr<CChromiumBrowser> ChromiumTab::BrowserOf(Frame& frame) {
+  if (!frame.browser) {
+    frame.browser = MakeComObject<CChromiumBrowser>(weak_from_this(), frame.id,
+                                                    frame.id == top_frame_id_);
+  }
+  return frame.browser;
+}
+
+std::vector<ComPtr<IWebBrowserEvents>> ChromiumTab::Sinks() const {
+  std::vector<ComPtr<IWebBrowserEvents>> sinks;
+  for (const auto& [cookie, sink] : sinks_) sinks.push_back(sink);
+  return sinks;
+}
+
+void ChromiumTab::OnContextCreated(
+    const std::shared_ptr<DevToolsSession>& session,
+    const Json::Value& context) {
+  const Json::Value& aux = context["auxData"];
+  const std::string frame_id = aux["frameId"].asString();
+  if (frame_id.empty()) return;
+  const int id = context["id"].asInt();
+  Frame& frame = FrameOf(frame_id, session);
+  if (aux["isDefault"].asBool()) {
+    frame.main_context = id;
+    frame.origin = context["origin"].asString();
+    if (frame.document && frame.document->session() == session &&
+        frame.document->contexts().main_world == 0) {
+      frame.document->set_main_world(id);
+      frame.document->set_origin(frame.origin);
+    }
+    return;
+  }
+  if (context["name"].asString() != kPageWorld) return;
+  // The page script's world is made once per document: a new document.
+  if (frame.document) frame.document->Close();
+  FrameDocument::Contexts contexts;
+  contexts.page_world = id;
+  contexts.main_world = frame.main_context;
+  frame.document = std::make_shared<FrameDocument>(
+      weak_from_this(), session, frame_id, contexts, frame.origin, bridge_name_,
+      loop_);
+}
+
+void ChromiumTab::OnContextDestroyed(const DevToolsSession& session, int id,
+                                     bool all) {
+  for (auto& [frame_id, frame] : frames_) {
+    if (!frame.session || frame.session.get() != &session) continue;
+    if (all || frame.main_context == id) frame.main_context = 0;
+    if (frame.document && (all || frame.document->contexts().page_world == id ||
+                           frame.document->contexts().main_world == id)) {
+      frame.document->Close();
+    }
+  }
+}
+
+std::shared_ptr<FrameDocument> ChromiumTab::DocumentOfContext(
+    const DevToolsSession& session, int context, bool page_world) {
+  for (auto& [frame_id, frame] : frames_) {
+    const std::shared_ptr<FrameDocument>& document = frame.document;
+    if (!document || document->closed() ||
+        document->session().get() != &session) {
+      continue;
+    }
+    const FrameDocument::Contexts& contexts = document->contexts();
+    if ((page_world ? contexts.page_world : contexts.main_world) == context) {
+      return document;
+    }
+  }
+  return nullptr;
+}
+
+void ChromiumTab::OnBindingCalled(const DevToolsSession& session,
+                                  const Json::Value& params) {
+  const std::string name = params["name"].asString();
+  const int context = params["executionContextId"].asInt();
+  const bool page_world = name == kPageBinding;
+  if (!page_world && name != main_binding_) return;
+  std::shared_ptr<FrameDocument> document =
+      DocumentOfContext(session, context, page_world);
+  if (!document) return;
+  const Json::Value message = ParseJson(params["payload"].asString());
+  if (page_world) {
+    document->OnPageMessage(message);
+  } else {
+    OnScriptCall(document, message);
+  }
+}
+
+void ChromiumTab::OnScriptCall(const std::shared_ptr<FrameDocument>& document,
+                               const Json::Value& message) {
+  if (!message.isObject() || message["k"].asString() != "call" ||
+      !message["id"].isIntegral()) {
+    return;
+  }
+  const int64_t id = message["id"].asInt64();
+  // The browser's word on the caller's origin decides; a page claiming
+  // another one is refused.
+  if (message["origin"].asString() != document->origin()) {
+    document->SettleCall(id, false, "refused");
+    return;
+  }
+  ComPtr<IDispatch> object =
+      document->FindPublished(message["object"].asString());
+  if (!object) {
+    document->SettleCall(id, false, "no such object");
+    return;
+  }
+  DISPID member = DISPID_UNKNOWN;
+  if (!message["member"].isString() ||
+      Failed(object->GetIDsOfNames(ToWide(message["member"].asString()),
+                                   &member))) {
+    document->SettleCall(id, false, "no such member");
+    return;
+  }
+  ComPtr<CChromiumDocument> caller_document = document->Document();
+  std::vector<Variant> args;
+  if (!DecodeScriptArgs(message["args"],
+                        ComPtr<IDispatch>(caller_document.get()), &args)) {
+    document->SettleCall(id, false, HresultText(DISP_E_TYPEMISMATCH));
+    return;
+  }
+  ScriptCaller caller{document->origin(),
+                      ComPtr<IHtmlDocument>(caller_document.get())};
+  Variant result;
+  HRESULT hr;
+  {
+    ScopedScriptCaller scope(&caller);
+    hr = object->Invoke(member, DISPATCH_METHOD, args, &result);
+  }
+  if (Failed(hr)) {
+    document->SettleCall(id, false, HresultText(hr));
+  } else {
+    document->SettleCall(id, true, EncodeScriptResult(result));
+  }
+}
+
+void ChromiumTab::OnStartedNavigating(const Json::Value& params) {
+  Frame& frame = frames_[params["frameId"].asString()];
+  frame.before_fired = true;
+  ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
+  const Variant url(ToWide(params["url"].asString()));
+  bool cancel = false;
+  for (const auto& sink : Sinks()) {
+    sink->BeforeNavigate2(browser.get(), url, Bstr(), &cancel);
+  }
+  if (cancel && frame.session) {
+    frame.before_fired = false;
+    frame.session->Send("Page.stopLoading", Json::Value(), nullptr);
+  }
+}
+
+void ChromiumTab::OnNavigated(const std::shared_ptr<DevToolsSession>& session,
+                              const Json::Value& info) {
+  const std::string frame_id = info["id"].asString();
+  Frame& frame = FrameOf(frame_id, session);
+  if (info.isMember("parentId")) frame.parent_id = info["parentId"].asString();
+  frame.url = info["url"].asString() + info["urlFragment"].asString();
+  ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
+  const Variant url(ToWide(frame.url));
+  if (!frame.before_fired) {
+    bool cancel = false;
+    for (const auto& sink : Sinks()) {
+      sink->BeforeNavigate2(browser.get(), url, Bstr(), &cancel);
+    }
+  }
+  frame.before_fired = false;
+  frame.complete_pending = true;
+  for (const auto& sink : Sinks()) sink->NavigateComplete2(browser.get(), url);
+}
+
+void ChromiumTab::OnStoppedLoading(const std::string& frame_id) {
+  auto it = frames_.find(frame_id);
+  if (it == frames_.end()) return;
+  Frame& frame = it->second;
+  frame.loading = false;
+  const bool complete = frame.complete_pending;
+  frame.complete_pending = false;
+  ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
+  const Variant url(ToWide(frame.url));
+  if (frame_id == top_frame_id_) {
+    for (const auto& sink : Sinks()) sink->DownloadComplete();
+  }
+  if (!complete) return;
+  for (const auto& sink : Sinks()) sink->DocumentComplete(browser.get(), url);
+}
+
+void ChromiumTab::OnDetached(const std::string& frame_id, bool swapped) {
+  auto it = frames_.find(frame_id);
+  if (it == frames_.end()) return;
+  // A frame swapped into its own process lives on under its new session.
+  if (swapped) return;
+  if (it->second.document) it->second.document->Close();
+  frames_.erase(it);
+}
+
+// --- Tab thread members ---
+
+ComPtr<IWebBrowser> ChromiumTab::browser() {
+  if (closed_) return nullptr;
+  return ComPtr<IWebBrowser>(BrowserOf(FrameOf(top_frame_id_, page_)).get());
+}
+
+std::shared_ptr<FrameDocument> ChromiumTab::DocumentOfFrame(
+    const std::string& frame_id) const {
+  auto it = frames_.find(frame_id);
+  if (it == frames_.end() || !it->second.document ||
+      it->second.document->closed()) {
+    return nullptr;
+  }
+  return it->second.document;
+}
+
+bool ChromiumTab::IsLoading() const {
+  for (const auto& [id, frame] : frames_) {
+    if (frame.loading) return true;
+  }
+  return false;
+}
+
+HRESULT ChromiumTab::Navigate(const std::string& frame_id,
+                              std::u16string_view url, const Bstr& post_data) {
+  if (closed_) return E_FAIL;
+  auto it = frames_.find(frame_id);
+  std::shared_ptr<DevToolsSession> session =
+      it != frames_.end() && it->second.session ? it->second.session : page_;
+  if (!post_data.is_null() && !post_data.str().empty()) {
+    std::shared_ptr<FrameDocument> document = DocumentOfFrame(frame_id);
+    if (!document) return E_FAIL;
+    Json::Value args(Json::arrayValue);
+    args.append(ToUtf8(url));
+    args.append(ToUtf8(post_data.view()));
+    return document->Run("post", args) ? S_OK : E_FAIL;
+  }
+  Json::Value params(Json::objectValue);
+  params["url"] = ToUtf8(url);
+  params["frameId"] = frame_id;
+  DevToolsReply reply = session->Call("Page.navigate", params);
+  if (!reply.ok() || reply.result().isMember("errorText")) return E_FAIL;
+  return S_OK;
+}
+
+uint32_t ChromiumTab::AddBrowserSink(ComPtr<IWebBrowserEvents> sink) {
+  const uint32_t cookie = next_cookie_++;
+  sinks_.emplace_back(cookie, std::move(sink));
+  return cookie;
+}
+
+bool ChromiumTab::RemoveBrowserSink(uint32_t cookie) {
+  for (auto it = sinks_.begin(); it != sinks_.end(); ++it) {
+    if (it->first == cookie) {
+      sinks_.erase(it);
+      return true;
+    }
+  }
+  return false;
+}
+
+void ChromiumTab::PostKey(const KeyMessage& message) {
+  std::weak_ptr<ChromiumTab> weak = weak_from_this();
+  loop_.PostTask([weak, message] {
+    auto tab = weak.lock();
+    if (!tab || tab->closed_) return;
+    tab->page_->Call("Input.dispatchKeyEvent", KeyEventParams(message));
+  });
+}
+
+void ChromiumTab::Close() {
+  if (closed_) return;
+  for (const auto& sink : Sinks()) sink->OnQuit();
+  closed_ = true;
+  auto frames = std::move(frames_);
+  frames_.clear();
+  for (auto& [id, frame] : frames) {
+    if (frame.document) frame.document->Close();
+  }
+  auto sinks = std::move(sinks_);
+  sinks_.clear();
+  sessions_.clear();
+}
+
+}  // namespace corvane

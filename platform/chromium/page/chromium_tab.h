@@ -1,0 +1,172 @@
+// ChromiumTab: the page model of one Chromium tab (a page target and the
+// out-of-process frames attached under it), over the DevTools protocol.
+//
+// Attach prepares a page target's session before it runs any script: the
+// page script (in a world of its own) and the script-object bridge (in the
+// page's world) are registered for every new document with their
+// bindings, and the Page and Runtime domains are enabled. Out-of-process
+// frames get the same on their own session (AttachFrameTarget), before
+// they are resumed. Same-site frames report on the page's session.
+//
+// From the sessions' events the tab keeps one record per frame (its
+// session, its current FrameDocument, its browser object, loading state)
+// and raises the browser events on the top-level browser's sinks:
+// BeforeNavigate2 when a frame starts a navigation to another document,
+// NavigateComplete2 when it committed, DocumentComplete when the frame
+// stopped loading (for the top level preceded by DownloadComplete, with
+// Busy false by then). Calls of page script to published script objects
+// (binding calls of the page's world) are routed to the object published
+// in the calling frame's current document, with the frame's origin as the
+// browser reports it; a call whose claimed origin differs, or that names
+// no published object or member, is rejected.
+//
+// Ownership: the host owns the tab (shared); the browser objects and
+// documents refer to it weakly. Threads: Attach, AttachFrameTarget,
+// OwnsSession and DetachSession may be called from any thread (the
+// connection's reader thread included); everything else, and every event,
+// runs on the tab's loop thread.
+#ifndef PLATFORM_CHROMIUM_PAGE_CHROMIUM_TAB_H_
+#define PLATFORM_CHROMIUM_PAGE_CHROMIUM_TAB_H_
+
+#include <json/json.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "core/com/unknown.h"
+#include "platform/api/message_loop.h"
+#include "platform/api/page/web_browser.h"
+#include "platform/chromium/devtools/devtools_session.h"
+#include "platform/chromium/page/frame_document.h"
+
+namespace corvane {
+
+class CChromiumBrowser;
+
+// The window handles a tab's browsers report (from the window substrate).
+struct TabWindows {
+  WindowId frame = 0;
+  WindowId tab = 0;
+  WindowId content = 0;
+};
+
+class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
+ public:
+  // The world name of the page script and its binding.
+  static constexpr char kPageWorld[] = "corvane";
+  static constexpr char kPageBinding[] = "corvanePageBinding";
+
+  // Prepares `page` (a page target's session, not yet resumed) and
+  // subscribes to its events on `loop`. Sends only. `loop` must outlive the
+  // tab.
+  static std::shared_ptr<ChromiumTab> Attach(
+      std::shared_ptr<DevToolsSession> page, MessageLoop& loop,
+      TabWindows windows = {});
+  ~ChromiumTab();
+  ChromiumTab(const ChromiumTab&) = delete;
+  ChromiumTab& operator=(const ChromiumTab&) = delete;
+
+  // An out-of-process frame of this tab (its target's session, not yet
+  // resumed). Sends only.
+  void AttachFrameTarget(std::shared_ptr<DevToolsSession> session);
+  // Whether the session is the page's or one of its frames'.
+  bool OwnsSession(const std::string& session_id) const;
+  // The session ended (target gone); for the page's session the tab
+  // closes (OnQuit).
+  void DetachSession(const std::string& session_id);
+
+  // --- Tab thread ---
+
+  // The top-level browser.
+  ComPtr<IWebBrowser> browser();
+  // The current document of a frame; null when none.
+  std::shared_ptr<FrameDocument> DocumentOfFrame(
+      const std::string& frame_id) const;
+  // The top-level frame's id (the page target's id).
+  const std::string& top_frame_id() const { return top_frame_id_; }
+  const std::shared_ptr<DevToolsSession>& page_session() const { return page_; }
+  MessageLoop& loop() const { return loop_; }
+  const TabWindows& windows() const { return windows_; }
+
+  // For the browser objects.
+  bool IsLoading() const;
+  HRESULT Navigate(const std::string& frame_id, std::u16string_view url,
+                   const Bstr& post_data);
+  uint32_t AddBrowserSink(ComPtr<IWebBrowserEvents> sink);
+  bool RemoveBrowserSink(uint32_t cookie);
+  // Sends one posted key message to the focused frame (when the tab pumps).
+  void PostKey(const KeyMessage& message);
+
+  // Fires OnQuit and lets go of every document, browser and sink.
+  void Close();
+  bool closed() const { return closed_; }
+
+ private:
+  struct Frame {
+    std::string id;
+    std::string parent_id;
+    std::shared_ptr<DevToolsSession> session;
+    std::shared_ptr<FrameDocument> document;
+    ComPtr<CChromiumBrowser> browser;
+    int main_context = 0;
+    std::string origin;
+    std::string url;
+    bool loading = false;
+    bool before_fired = false;
+    bool complete_pending = false;
+  };
+
+  ChromiumTab(std::shared_ptr<DevToolsSession> page, MessageLoop& loop,
+              TabWindows windows);
+  // Sends the scripts, bindings and domain switches to a session and
+  // subscribes to its events.
+  void Prepare(const std::shared_ptr<DevToolsSession>& session);
+  void OnEvent(const std::shared_ptr<DevToolsSession>& session,
+               const DevToolsEvent& event);
+  void OnContextCreated(const std::shared_ptr<DevToolsSession>& session,
+                        const Json::Value& context);
+  void OnContextDestroyed(const DevToolsSession& session, int id, bool all);
+  void OnBindingCalled(const DevToolsSession& session,
+                       const Json::Value& params);
+  void OnScriptCall(const std::shared_ptr<FrameDocument>& document,
+                    const Json::Value& message);
+  void OnStartedNavigating(const Json::Value& params);
+  void OnNavigated(const std::shared_ptr<DevToolsSession>& session,
+                   const Json::Value& frame);
+  void OnStoppedLoading(const std::string& frame_id);
+  void OnDetached(const std::string& frame_id, bool swapped);
+
+  Frame& FrameOf(const std::string& frame_id,
+                 const std::shared_ptr<DevToolsSession>& session);
+  ComPtr<CChromiumBrowser> BrowserOf(Frame& frame);
+  std::shared_ptr<FrameDocument> DocumentOfContext(
+      const DevToolsSession& session, int context, bool page_world);
+  // The sinks, copied (a sink may unadvise while events are delivered).
+  std::vector<ComPtr<IWebBrowserEvents>> Sinks() const;
+
+  std::shared_ptr<DevToolsSession> page_;
+  MessageLoop& loop_;
+  TabWindows windows_;
+  std::string top_frame_id_;
+  std::string main_binding_;
+  std::string bridge_name_;
+
+  mutable std::mutex sessions_mutex_;
+  std::set<std::string> session_ids_;
+  // Tab thread from here on.
+  std::map<std::string, std::shared_ptr<DevToolsSession>> sessions_;
+  std::map<std::string, Frame> frames_;
+  std::vector<std::pair<uint32_t, ComPtr<IWebBrowserEvents>>> sinks_;
+  uint32_t next_cookie_ = 1;
+  bool closed_ = false;
+};
+
+}  // namespace corvane
+
+#endif  // PLATFORM_CHROMIUM_PAGE_CHROMIUM_TAB_H_

@@ -1,0 +1,364 @@
+// The host's agent inside every frame. It runs in a world of its own (an
+// isolated world), before the page's scripts, so the page can neither see
+// nor change it; the DOM is shared with the page.
+//
+// The host calls run(op, args, drops) through Runtime.callFunctionOn and
+// gets a JSON value back. Elements travel as [handle, tagName]: a handle is
+// an integer naming one node while the host holds it; `drops` lists the
+// handles the host let go of. Notifications (changes, events the host
+// listens to, clicks of host handlers) go to the host through the binding,
+// one JSON message per batch, before the reply of the call that caused
+// them.
+(() => {
+  'use strict';
+  const bindingName = 'corvanePageBinding';
+  const send = globalThis[bindingName];
+  delete globalThis[bindingName];
+  if (typeof send !== 'function') return;
+
+  const nodes = new Map();        // handle -> node
+  const handles = new WeakMap();  // node -> handle
+  let nextHandle = 1;
+  const listeners = new Map();    // listener id -> {target, type, capture, fn}
+
+  const ref = (node) => {
+    if (!node || node.nodeType !== Node.ELEMENT_NODE) return null;
+    let handle = handles.get(node);
+    if (handle === undefined) {
+      handle = nextHandle++;
+      handles.set(node, handle);
+      nodes.set(handle, node);
+    }
+    return [handle, node.tagName];
+  };
+  const nodeOf = (handle) => {
+    if (handle === 0) return document;
+    const node = nodes.get(handle);
+    if (!node) throw new Error('stale handle');
+    return node;
+  };
+  const drop = (handle) => {
+    const node = nodes.get(handle);
+    if (node === undefined) return;
+    nodes.delete(handle);
+    handles.delete(node);
+  };
+
+  // --- Notifications ---------------------------------------------------
+  let observing = false;
+  let queued = [];
+  const flush = () => {
+    if (queued.length === 0) return;
+    const batch = queued;
+    queued = [];
+    send(JSON.stringify({k: 'batch', items: batch}));
+  };
+  const noteChange = (node, property) => {
+    if (!observing) return;
+    const element = node && node.nodeType === Node.ELEMENT_NODE
+        ? node : (node && node.parentElement) || document.documentElement;
+    const r = ref(element);
+    if (r) queued.push({k: 'change', el: r, prop: property});
+  };
+  const observer = new MutationObserver((records) => {
+    const seen = new Set();
+    for (const record of records) {
+      let property = 'innerHTML';
+      if (record.type === 'attributes') property = record.attributeName;
+      if (record.type === 'characterData') property = 'innerText';
+      const key = property + '\u0000' +
+          (handles.get(record.target) || record.target.nodeName);
+      if (seen.has(key)) continue;
+      seen.add(key);
+      noteChange(record.target, property);
+    }
+    flush();
+  });
+  const startObserving = () => {
+    if (observing) return;
+    observing = true;
+    observer.observe(document, {
+      subtree: true, childList: true, attributes: true, characterData: true,
+    });
+  };
+  const stopObserving = () => {
+    observing = false;
+    observer.disconnect();
+  };
+  const isToggle = (node) => node instanceof HTMLInputElement &&
+      (node.type === 'checkbox' || node.type === 'radio');
+  // A user's typing or choice changes no attribute; report it as a change
+  // of the control's value (or checked state).
+  for (const type of ['input', 'change']) {
+    document.addEventListener(type, (event) => {
+      if (!observing || !event.isTrusted) return;
+      const target = event.target;
+      noteChange(target, isToggle(target) ? 'checked' : 'value');
+      flush();
+    }, true);
+  }
+  for (const type of ['mouseover', 'mouseout']) {
+    document.addEventListener(type, (event) => {
+      if (!observing) return;
+      const target = event.target;
+      const other = event.relatedTarget;
+      queued.push({
+        k: 'mouse', type,
+        from: ref(type === 'mouseover' ? other : target),
+        to: ref(type === 'mouseover' ? target : other),
+        cx: event.clientX, cy: event.clientY, sx: event.screenX,
+        sy: event.screenY, ox: event.offsetX, oy: event.offsetY,
+      });
+      flush();
+    }, true);
+  }
+
+  // --- Reads -------------------------------------------------------------
+  const controlType = (node) => {
+    if (node instanceof HTMLInputElement) return node.type;
+    if (node instanceof HTMLSelectElement) return node.type;
+    if (node instanceof HTMLButtonElement) return node.type;
+    return null;
+  };
+  const collapse = (text) => text.replace(/[ \t\n\f\r]+/g, ' ').trim();
+  const selectOf = (node) => node.closest ? node.closest('select') : null;
+  const optionIndex = (node) => {
+    const select = selectOf(node);
+    if (!select) return -1;
+    return Array.prototype.indexOf.call(select.options, node);
+  };
+  const px = (text) => {
+    const match = /^(-?[0-9.]+)px$/.exec(text);
+    return match ? parseFloat(match[1]) : 0;
+  };
+  const getters = {
+    tagName: (n) => n.tagName,
+    id: (n) => n.getAttribute('id') || '',
+    className: (n) => n.getAttribute('class') || '',
+    innerHTML: (n) => n.innerHTML,
+    outerHTML: (n) => n.outerHTML,
+    offsetLeft: (n) => n.offsetLeft | 0,
+    offsetTop: (n) => n.offsetTop | 0,
+    offsetWidth: (n) => n.offsetWidth | 0,
+    offsetHeight: (n) => n.offsetHeight | 0,
+    scrollTop: (n) => n.scrollTop | 0,
+    scrollHeight: (n) => n.scrollHeight | 0,
+    scrollWidth: (n) => n.scrollWidth | 0,
+    type: controlType,
+    name: (n) => n.getAttribute('name'),
+    value: (n) => (n instanceof HTMLInputElement ||
+                   n instanceof HTMLSelectElement ||
+                   n instanceof HTMLOptionElement ||
+                   n instanceof HTMLButtonElement ||
+                   n instanceof HTMLTextAreaElement) ? n.value : null,
+    checked: (n) => n instanceof HTMLInputElement && n.checked,
+    disabled: (n) => n.hasAttribute('disabled'),
+    readOnly: (n) => n.hasAttribute('readonly'),
+    selectedIndex: (n) => n instanceof HTMLSelectElement ? n.selectedIndex : -1,
+    length: (n) => n instanceof HTMLSelectElement ? n.options.length : 0,
+    text: (n) => collapse(n.textContent || ''),
+    selected: (n) => n instanceof HTMLOptionElement && optionIndex(n) >= 0 &&
+        selectOf(n).selectedIndex === optionIndex(n),
+    index: optionIndex,
+    action: (n) => n.getAttribute('action') || '',
+    width: (n) => n.getAttribute('width') || '',
+    height: (n) => n.getAttribute('height') || '',
+    onclick: (n) => typeof n.onclick === 'function' ||
+        n.hasAttribute('onclick'),
+    form: (n) => ref(n.form || null),
+    parent: (n) => ref(n.parentElement),
+    rect: (n) => {
+      const r = n.getBoundingClientRect();
+      return [Math.round(r.left), Math.round(r.top), Math.round(r.right),
+              Math.round(r.bottom)];
+    },
+  };
+
+  // --- Writes through the platform's own setters ------------------------
+  const nativeSetter = (node, property) => {
+    for (let proto = Object.getPrototypeOf(node); proto;
+         proto = Object.getPrototypeOf(proto)) {
+      const descriptor = Object.getOwnPropertyDescriptor(proto, property);
+      if (descriptor && descriptor.set) return descriptor.set;
+    }
+    return null;
+  };
+  const setProperty = (node, property, value) => {
+    const setter = nativeSetter(node, property);
+    if (!setter) return false;
+    setter.call(node, value);
+    noteChange(node, property);
+    flush();
+    return true;
+  };
+
+  // --- Collections ---------------------------------------------------------
+  const collection = (spec) => {
+    switch (spec.k) {
+      case 'all': return document.getElementsByTagName('*');
+      case 'forms': return document.forms;
+      case 'children': return nodeOf(spec.h).children;
+      case 'desc': return nodeOf(spec.h).getElementsByTagName('*');
+      case 'options': {
+        const select = nodeOf(spec.h);
+        return select instanceof HTMLSelectElement ? select.options : [];
+      }
+      case 'fixed': return spec.hs.map((h) => nodes.get(h)).filter((n) => n);
+    }
+    throw new Error('unknown collection');
+  };
+  const summaries = (spec, extra) => {
+    const list = collection(spec);
+    const rows = new Array(list.length);
+    for (let i = 0; i < list.length; ++i) {
+      const n = list[i];
+      const row = [ref(n), n.getAttribute('id') || '',
+                   n.getAttribute('class') || '', n.getAttribute('name'),
+                   controlType(n)];
+      for (const name of extra) row.push(n.getAttribute(name));
+      rows[i] = row;
+    }
+    return rows;
+  };
+
+  // --- Events ----------------------------------------------------------------
+  const eventInterfaces = {
+    HTMLEvents: 'HTMLEvents', Events: 'Events', UIEvents: 'UIEvents',
+    MouseEvents: 'MouseEvents', KeyboardEvents: 'KeyboardEvent',
+  };
+  const targetRef = (target) => target === document ? 0 : ref(target);
+  const describe = (event) => ({
+    type: event.type, bubbles: event.bubbles, cancelable: event.cancelable,
+    phase: event.eventPhase, target: targetRef(event.target),
+    current: targetRef(event.currentTarget),
+    prevented: event.defaultPrevented, keyCode: event.keyCode | 0,
+    trusted: event.isTrusted,
+  });
+  const listen = (id, handle, type, capture) => {
+    const target = nodeOf(handle);
+    const fn = (event) => {
+      queued.push({k: 'event', l: id, e: describe(event)});
+      flush();
+    };
+    target.addEventListener(type, fn, capture);
+    listeners.set(id, {target, type, capture, fn});
+  };
+  const unlisten = (id) => {
+    const entry = listeners.get(id);
+    if (!entry) return;
+    entry.target.removeEventListener(entry.type, entry.fn, entry.capture);
+    listeners.delete(id);
+  };
+
+  const ops = {
+    info: () => [location.href, document.title, document.readyState],
+    body: () => ref(document.body),
+    byId: (id) => ref(document.getElementById(id)),
+    active: () => {
+      const a = document.activeElement;
+      return a && a !== document.body && a !== document.documentElement
+          ? ref(a) : null;
+    },
+    get: (h, property) => {
+      const getter = getters[property];
+      if (!getter) throw new Error('unknown property');
+      return getter(nodeOf(h));
+    },
+    set: (h, property, value) => setProperty(nodeOf(h), property, value),
+    attr: (h, name) => nodeOf(h).getAttribute(name),
+    setAttr: (h, name, value) => { nodeOf(h).setAttribute(name, value); },
+    removeAttr: (h, name) => {
+      const node = nodeOf(h);
+      const had = node.hasAttribute(name);
+      node.removeAttribute(name);
+      return had;
+    },
+    styleGet: (h, name) => nodeOf(h).style.getPropertyValue(name),
+    styleSet: (h, name, value) => {
+      nodeOf(h).style.setProperty(name, value);
+    },
+    stylePos: (h, name) => px(nodeOf(h).style.getPropertyValue(name)),
+    length: (spec) => collection(spec).length,
+    item: (spec, index) => ref(collection(spec)[index] || null),
+    byName: (spec, name) => {
+      const found = [];
+      for (const n of collection(spec)) {
+        if (n.getAttribute('id') === name || n.getAttribute('name') === name) {
+          found.push(ref(n));
+        }
+      }
+      return found;
+    },
+    summaries,
+    click: (h) => { nodeOf(h).click(); },
+    focus: (h) => { nodeOf(h).focus(); },
+    blur: (h) => { nodeOf(h).blur(); },
+    insert: (h, where, html) => {
+      try {
+        nodeOf(h).insertAdjacentHTML(where, html);
+        return true;
+      } catch (e) {
+        return false;
+      }
+    },
+    removeChild: (h, child) => {
+      const parent = nodeOf(h);
+      const node = nodeOf(child);
+      if (node.parentNode !== parent) return false;
+      parent.removeChild(node);
+      return true;
+    },
+    // Navigates by a form post of url-encoded `body` (a=1&b=2).
+    post: (url, body) => {
+      const form = document.createElement('form');
+      form.method = 'POST';
+      form.action = url;
+      form.style.display = 'none';
+      const decode = (text) => decodeURIComponent(text.replace(/\+/g, ' '));
+      for (const part of body.split('&')) {
+        if (!part) continue;
+        const at = part.indexOf('=');
+        const input = document.createElement('input');
+        input.type = 'hidden';
+        input.name = decode(at < 0 ? part : part.slice(0, at));
+        input.value = at < 0 ? '' : decode(part.slice(at + 1));
+        form.appendChild(input);
+      }
+      (document.body || document.documentElement).appendChild(form);
+      HTMLFormElement.prototype.submit.call(form);
+    },
+    submit: (h) => {
+      HTMLFormElement.prototype.submit.call(nodeOf(h));
+    },
+    dispatch: (h, iface, type, bubbles, cancelable) => {
+      const name = eventInterfaces[iface];
+      if (!name) throw new Error('unknown event interface');
+      const event = document.createEvent(name);
+      event.initEvent(type, bubbles, cancelable);
+      return nodeOf(h).dispatchEvent(event);
+    },
+    listen,
+    unlisten,
+    setOnclick: (h, id) => {
+      const node = nodeOf(h);
+      node.onclick = id === 0 ? null : () => {
+        queued.push({k: 'onclick', l: id});
+        flush();
+      };
+    },
+    observe: (on) => { on ? startObserving() : stopObserving(); },
+  };
+
+  globalThis.corvanePage = {
+    run(op, args, drops) {
+      for (const h of drops) drop(h);
+      const fn = ops[op];
+      if (!fn) throw new Error('unknown operation');
+      const result = fn(...args);
+      flush();
+      return result === undefined ? null : result;
+    },
+    // The node itself (by reference), for the host's frame lookups.
+    node(h) { return nodes.get(h) || null; },
+  };
+})();

@@ -1,0 +1,80 @@
+#include "platform/chromium/page/script_call.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "core/text/text_convert.h"
+
+namespace corvane {
+namespace {
+
+thread_local const ScriptCaller* current_caller = nullptr;
+
+}  // namespace
+
+const ScriptCaller* CurrentScriptCaller() { return current_caller; }
+
+ScopedScriptCaller::ScopedScriptCaller(const ScriptCaller* caller)
+    : previous_(current_caller) {
+  current_caller = caller;
+}
+
+ScopedScriptCaller::~ScopedScriptCaller() { current_caller = previous_; }
+
+bool DecodeScriptArgs(const Json::Value& args,
+                      const ComPtr<IDispatch>& caller_document,
+                      std::vector<Variant>* out) {
+  out->clear();
+  if (args.isNull()) return true;
+  if (!args.isArray()) return false;
+  for (const Json::Value& arg : args) {
+    if (arg.isString()) {
+      std::u16string text;
+      if (!DecodeUtf8(arg.asString(), &text)) return false;
+      out->emplace_back(std::move(text));
+    } else if (arg.isBool()) {
+      out->emplace_back(arg.asBool());
+    } else if (arg.isNumeric()) {
+      const double number = std::trunc(arg.asDouble());
+      if (!std::isfinite(number) ||
+          number < std::numeric_limits<int32_t>::min() ||
+          number > std::numeric_limits<int32_t>::max()) {
+        return false;
+      }
+      out->emplace_back(static_cast<int32_t>(number));
+    } else if (arg.isObject() && arg["doc"].isBool() && arg["doc"].asBool()) {
+      out->emplace_back(caller_document);
+    } else {
+      out->push_back(Variant::MakeNull());
+    }
+  }
+  return true;
+}
+
+Json::Value EncodeScriptResult(const Variant& result) {
+  switch (result.type()) {
+    case VarType::kBool:
+      return Json::Value(*result.AsBool());
+    case VarType::kI4:
+      return Json::Value(*result.AsI4());
+    case VarType::kIntPtr:
+      return Json::Value(static_cast<Json::Int64>(*result.AsIntPtr()));
+    case VarType::kBstr:
+      if (result.AsBstr()->is_null()) return Json::Value();
+      return Json::Value(ToUtf8(result.AsBstr()->view()));
+    case VarType::kEmpty:
+    case VarType::kNull:
+    case VarType::kDispatch:
+      return Json::Value();
+  }
+  return Json::Value();
+}
+
+std::string HresultText(HRESULT hr) {
+  char text[16];
+  std::snprintf(text, sizeof(text), "0x%08X", static_cast<uint32_t>(hr));
+  return text;
+}
+
+}  // namespace corvane

@@ -1,0 +1,62 @@
+// The values of a call from page script to a published script object, as
+// they cross the binding: JSON arguments to Variants and a Variant result
+// back to JSON, and the record of who is calling (the frame's origin and
+// document, as the browser reports them), which the called object may
+// consult while it runs.
+//
+// Tab thread only.
+#ifndef PLATFORM_CHROMIUM_PAGE_SCRIPT_CALL_H_
+#define PLATFORM_CHROMIUM_PAGE_SCRIPT_CALL_H_
+
+#include <json/json.h>
+
+#include <string>
+#include <vector>
+
+#include "core/com/unknown.h"
+#include "core/com/variant.h"
+#include "platform/api/page/html_document.h"
+
+namespace corvane {
+
+struct ScriptCaller {
+  // The origin of the calling frame ("http://top.test:8080").
+  std::string origin;
+  ComPtr<IHtmlDocument> document;
+};
+
+// The caller of the script-object member running now on this thread, or
+// null outside such a call.
+const ScriptCaller* CurrentScriptCaller();
+
+// Makes `caller` current for its lifetime (nested calls stack).
+class ScopedScriptCaller {
+ public:
+  explicit ScopedScriptCaller(const ScriptCaller* caller);
+  ~ScopedScriptCaller();
+  ScopedScriptCaller(const ScopedScriptCaller&) = delete;
+  ScopedScriptCaller& operator=(const ScopedScriptCaller&) = delete;
+
+ private:
+  const ScriptCaller* previous_;
+};
+
+// Arguments in call order: strings are texts, integral numbers 32-bit
+// integers (other numbers are truncated toward zero, out-of-range ones
+// refused), booleans, null / undefined a null variant, {"doc": true} the
+// caller's document (as its dispatch object), any other object a null
+// variant. False when an argument cannot be converted.
+bool DecodeScriptArgs(const Json::Value& args,
+                      const ComPtr<IDispatch>& caller_document,
+                      std::vector<Variant>* out);
+
+// The JSON value a page receives for a member's result: texts (a null
+// text is null), numbers and booleans; objects and empty results are null.
+Json::Value EncodeScriptResult(const Variant& result);
+
+// "0x80020006": the text a rejected call's Error carries.
+std::string HresultText(HRESULT hr);
+
+}  // namespace corvane
+
+#endif  // PLATFORM_CHROMIUM_PAGE_SCRIPT_CALL_H_
