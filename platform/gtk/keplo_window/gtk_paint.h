@@ -1,0 +1,37 @@
+// Painting helpers of the GTK front end: the dialogs' look (fonts, compact
+// buttons), the theme's colours for the progress bar, and the immediate
+// repaint that keeps a window current while its thread is busy.
+//
+// GTK thread only.
+#ifndef PLATFORM_GTK_KEPLO_WINDOW_GTK_PAINT_H_
+#define PLATFORM_GTK_KEPLO_WINDOW_GTK_PAINT_H_
+
+#include <gtk/gtk.h>
+
+#include "platform/gtk/keplo_window/progress_painter.h"
+
+namespace corvane {
+
+// The CSS class of the updater's windows.
+inline constexpr char kKeploStyleClass[] = "keplo";
+
+// Installs the updater's style for windows of class kKeploStyleClass on
+// the default screen (once per process).
+void InstallKeploStyle();
+
+// Lays out and paints widget's window now, without returning to the main
+// loop, and sends the drawing to the display. Handles the display's pending
+// events (a click is only posted) but runs nothing else of the loop.
+// Nothing when the window is not mapped.
+void RepaintNow(GtkWidget* widget);
+
+// The theme's button-face (window background) and highlight (selection)
+// colours, with the classic desktop's values where the theme has none.
+ProgressColors ThemeProgressColors(GtkWidget* widget);
+
+// The window icon, drawn at size × size.
+GdkPixbuf* MakeKeploIconPixbuf(int size);
+
+}  // namespace corvane
+
+#endif  // PLATFORM_GTK_KEPLO_WINDOW_GTK_PAINT_H_

@@ -1,0 +1,41 @@
+// WindowMirror: a toolkit window that shows what a window of the in-memory
+// window model looks like on the desktop — its place and size, whether it
+// is shown, kept above others, its opacity and caption.
+//
+// MirroringWindowManager calls Apply after every change of a mirrored
+// window, with the model's state after the change, and Destroyed when the
+// model window is gone. Called on the window thread only.
+#ifndef PLATFORM_GTK_WINDOW_SYSTEM_WINDOW_MIRROR_H_
+#define PLATFORM_GTK_WINDOW_SYSTEM_WINDOW_MIRROR_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/api/window/window_types.h"
+
+namespace corvane {
+
+struct MirroredState {
+  Rect rect;  // screen coordinates: the toolkit window's outer rectangle
+  bool visible = false;
+  bool topmost = false;
+  // Opacity while the window is layered with an alpha value; nullopt when
+  // it is opaque (not layered).
+  std::optional<uint8_t> alpha;
+  std::u16string title;
+  friend bool operator==(const MirroredState&, const MirroredState&) = default;
+};
+
+class WindowMirror {
+ public:
+  virtual ~WindowMirror() = default;
+  virtual void Apply(const MirroredState& state) = 0;
+  // The window was brought to the foreground.
+  virtual void Activate() {}
+  virtual void Destroyed() = 0;
+};
+
+}  // namespace corvane
+
+#endif  // PLATFORM_GTK_WINDOW_SYSTEM_WINDOW_MIRROR_H_
