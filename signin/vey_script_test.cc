@@ -7,77 +7,12 @@
 #include "gtest/gtest.h"
 #include "platform/memory/network/memory_network.h"
 #include "platform/memory/window/virtual_clock.h"
+#include "signin/vey_script_test_support.h"
 
 namespace corvane {
 namespace {
 
-// Records every call by member name with its arguments.
-class FakeAddon : public ComClass<FakeAddon, IVeyLumenoBho> {
- public:
-  std::vector<std::string> calls;
-
-  HRESULT GetIDsOfNames(std::u16string_view name, DISPID* id) override {
-    return VeyGetIDsOfNames(name, id);
-  }
-  HRESULT Invoke(DISPID id, uint16_t, std::span<const Variant> args,
-                 Variant* result) override {
-    return VeyInvoke(*this, id, args, result);
-  }
-  HRESULT Deinitialize() override { return Log("Deinitialize"); }
-  HRESULT Exec(intptr_t p) override { return Log("Exec " + std::to_string(p)); }
-  HRESULT PutAccountInfo(const Bstr& id, const Bstr& pw, intptr_t p) override {
-    return Log("PutAccountInfo " + ToUtf8(id.view()) + " " + ToUtf8(pw.view()) +
-               " " + std::to_string(p));
-  }
-  HRESULT StartClient(IUnknown* d) override {
-    return Log(std::string("StartClient ") + (d ? "doc" : "null"));
-  }
-  HRESULT GetPopupOpenType(int32_t* t) override {
-    *t = 1;
-    return Log("GetPopupOpenType");
-  }
-  HRESULT GetToastPopupChannelID(Bstr* out) override {
-    *out = Bstr(u"ZZ05000000");
-    return Log("GetToastPopupChannelID");
-  }
-  HRESULT GetToastPopupSiteUrl(Bstr* out) override {
-    *out = Bstr(u"market.example.test");
-    return Log("GetToastPopupSiteUrl");
-  }
-  HRESULT GetToastPopupCtgCode(Bstr* out) override {
-    *out = Bstr(u"6");
-    return Log("GetToastPopupCtgCode");
-  }
-  HRESULT ToastPopupWindow(const Bstr& url) override {
-    return Log("ToastPopupWindow " + ToUtf8(url.view()));
-  }
-  HRESULT ToastPopupClose() override { return Log("ToastPopupClose"); }
-  HRESULT ToastPopupDisplayTime(intptr_t p) override {
-    return Log("ToastPopupDisplayTime " + std::to_string(p));
-  }
-  HRESULT ToastPopupSkipMinute(intptr_t p) override {
-    return Log("ToastPopupSkipMinute " + std::to_string(p));
-  }
-  HRESULT ToastPopupStartClient(IUnknown* d) override {
-    return Log(std::string("ToastPopupStartClient ") + (d ? "doc" : "null"));
-  }
-  HRESULT ToastPopupResizeWindow(int32_t w, int32_t h) override {
-    return Log("ToastPopupResizeWindow " + std::to_string(w) + " " +
-               std::to_string(h));
-  }
-  HRESULT DocumentEventHandlerClose(IUnknown*) override {
-    return Log("DocumentEventHandlerClose");
-  }
-  HRESULT CloseIconBar(IUnknown* d) override {
-    return Log(std::string("CloseIconBar ") + (d ? "doc" : "null"));
-  }
-
- private:
-  HRESULT Log(std::string call) {
-    calls.push_back(std::move(call));
-    return S_OK;
-  }
-};
+using FakeAddon = vey_test::RecordingAddon;
 
 // Something a script passes as a document.
 class FakeObject : public ComClass<FakeObject, IDispatch> {
@@ -128,7 +63,7 @@ std::vector<Call> EveryMember() {
        "ToastPopupResizeWindow 300 200"},
       {u"DocumentEventHandlerClose",
        {Variant(doc)},
-       "DocumentEventHandlerClose"},
+       "DocumentEventHandlerClose doc"},
       {u"CloseIconBar", {Variant(doc)}, "CloseIconBar doc"},
   };
 }
