@@ -57,7 +57,7 @@ inline constexpr char16_t kLoginAltText[] = u"로그인";
 // page's elements instead of a dangling controller. The controller's
 // inputs are never changed by a fill.
 struct AccountFillTarget {
-  const SiteEntry *entry = nullptr; // a table row (lives with the table)
+  const SiteEntry* entry = nullptr;  // a table row (lives with the table)
   std::u16string matched_key;
   ComPtr<IHtmlInputElement> id_input;
   ComPtr<IHtmlElement> id_element;
@@ -65,7 +65,7 @@ struct AccountFillTarget {
   ComPtr<IHtmlElement> pw_element;
   ComPtr<IHtmlDocument> field_document;
 
-  static AccountFillTarget Of(const LoginFieldController &controller);
+  static AccountFillTarget Of(const LoginFieldController& controller);
   bool HasFlag(uint32_t flag) const { return entry && entry->HasFlag(flag); }
 };
 
@@ -73,14 +73,14 @@ struct AccountFillTarget {
 // document window, keyboard messages, the keystroke window and its timer)
 // and the process's keystroke-window slot. Both outlive every fill.
 struct AccountFillEnvironment {
-  WindowManager &windows;
-  HandleWindowSlot &keystroke_window;
+  WindowManager& windows;
+  HandleWindowSlot& keystroke_window;
 };
 
 // The document window under browser_window: its first direct child of
 // kDocObjectViewClass, and that window's first direct child of
 // kDocumentWindowClass. A null handle when either is missing.
-Hwnd FindDocumentWindow(WindowManager &windows, Hwnd browser_window);
+Hwnd FindDocumentWindow(WindowManager& windows, Hwnd browser_window);
 
 // Puts user_id and passwd into the controller's inputs and submits.
 //
@@ -98,8 +98,8 @@ Hwnd FindDocumentWindow(WindowManager &windows, Hwnd browser_window);
 // Without a document window no keyboard message is posted; everything else
 // still happens. S_OK, or E_OUTOFMEMORY when the texts cannot be copied for
 // the keystroke window (nothing of keystroke mode happens then).
-HRESULT FillAccount(const AccountFillEnvironment &env,
-                    const LoginFieldController &controller, Hwnd browser_window,
+HRESULT FillAccount(const AccountFillEnvironment& env,
+                    const LoginFieldController& controller, Hwnd browser_window,
                     std::u16string_view user_id, std::u16string_view passwd);
 
 // One tick of keystroke mode (tick 0, 1, 2):
@@ -109,7 +109,7 @@ HRESULT FillAccount(const AccountFillEnvironment &env,
 //      input is clicked and focused;
 //   2: AfterFill, then SubmitAfterFill.
 // Other tick numbers do nothing.
-void KeystrokeStep(WindowManager &windows, const AccountFillTarget &target,
+void KeystrokeStep(WindowManager& windows, const AccountFillTarget& target,
                    Hwnd document_window, std::u16string_view user_id,
                    std::u16string_view passwd, int tick);
 
@@ -123,15 +123,15 @@ void KeystrokeStep(WindowManager &windows, const AccountFillTarget &target,
 //     and site I: the id input is clicked and focused, then the password
 //     input;
 //   anything else, or no row: nothing.
-void AfterFill(const AccountFillTarget &target);
-void AfterFill(const LoginFieldController &controller);
+void AfterFill(const AccountFillTarget& target);
+void AfterFill(const LoginFieldController& controller);
 
 // The submit decision after filling: with a row and without
 // kSiteFlagNoSubmit, kSiteFlagSubmitByControl runs Submit; otherwise Enter
 // is posted to document_window (when there is one), as WM_KEYDOWN with
 // kSiteFlagEnterAsKeyDown and as WM_CHAR without; wparam 13, lparam 0.
 // Without a row nothing is submitted.
-void SubmitAfterFill(WindowManager &windows, const AccountFillTarget &target,
+void SubmitAfterFill(WindowManager& windows, const AccountFillTarget& target,
                      Hwnd document_window);
 
 // Submits by clicking the submit control. Needs the id element and the
@@ -147,19 +147,19 @@ void SubmitAfterFill(WindowManager &windows, const AccountFillTarget &target,
 // The control found loses its "disabled" attribute and is clicked. When no
 // container has one and there is a form, the form is submitted. Returns 1
 // whenever the id element and the field document were there.
-int Submit(const AccountFillTarget &target);
-int Submit(const LoginFieldController &controller);
+int Submit(const AccountFillTarget& target);
+int Submit(const LoginFieldController& controller);
 
 // Before the field search on portal A's pages (matched key equal to portal
 // A's domain key): runs kPortalAPrepareScript in the document's window.
 // Nothing on other pages or without a row.
-void PrepareSite(const LoginFieldController &controller,
-                 IHtmlDocument *document);
+void PrepareSite(const LoginFieldController& controller,
+                 IHtmlDocument* document);
 
 // The domain keys (rows without a path) of the built-in rows with
 // channel_code, first one; empty when there is none.
 std::u16string_view BuiltinDomainKey(std::u16string_view channel_code);
 
-} // namespace corvane
+}  // namespace corvane
 
-#endif // SIGNIN_ACCOUNT_FILL_H_
+#endif  // SIGNIN_ACCOUNT_FILL_H_

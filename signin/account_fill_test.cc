@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/text/text_convert.h"
+#include "gtest/gtest.h"
 #include "platform/api/window/hosted_browser.h"
 #include "platform/memory/page/memory_browser.h"
 #include "platform/memory/page/memory_page.h"
@@ -15,7 +16,6 @@
 #include "signin/account_fill_test_support.h"
 #include "signin/handle_window.h"
 #include "signin/site_table_data.h"
-#include "gtest/gtest.h"
 
 namespace corvane {
 namespace {
@@ -28,15 +28,15 @@ constexpr char16_t kUser[] = u"kim.minsu";
 constexpr char16_t kPassword[] = u"s3cret-Pw";
 
 // A login form with the controls of each case after the two inputs.
-std::string LoginPage(const std::string &controls,
-                      const std::string &after_form = "") {
+std::string LoginPage(const std::string& controls,
+                      const std::string& after_form = "") {
   return "<html><body><form id='f' action='/signin'>"
          "<input type='text' id='uid' name='userid'>"
          "<input type='password' id='upw' name='passwd'>" +
          controls + "</form>" + after_form + "</body></html>";
 }
 
-std::string Describe(const Message &m) {
+std::string Describe(const Message& m) {
   std::string name = m.message == WM_KEYDOWN ? "down"
                      : m.message == WM_CHAR  ? "char"
                                              : "up";
@@ -49,18 +49,17 @@ std::string Describe(const Message &m) {
 }
 
 class AccountFillTest : public ::testing::Test {
-protected:
+ protected:
   AccountFillTest() {
-    for (SiteEntry &entry : MakeBuiltinSiteEntries()) {
+    for (SiteEntry& entry : MakeBuiltinSiteEntries()) {
       table_.Insert(std::move(entry));
     }
     tree_.RouteKeysTo(tab_.browser());
-    wm_.SetGetMessageHook([this](Message &m) {
+    wm_.SetGetMessageHook([this](Message& m) {
       if (m.hwnd == tree_.document_window() &&
           (m.message == WM_KEYDOWN || m.message == WM_CHAR ||
            m.message == WM_KEYUP)) {
-        if (!keys_.empty())
-          keys_ += ' ';
+        if (!keys_.empty()) keys_ += ' ';
         keys_ += Describe(m);
       }
       return HookChain::kCallNext;
@@ -82,7 +81,7 @@ protected:
 
   // Loads the page, matches it and searches its login inputs with a new
   // controller; records the page's events from then on.
-  ComPtr<IHtmlDocument> Open(std::u16string_view url, const std::string &html) {
+  ComPtr<IHtmlDocument> Open(std::u16string_view url, const std::string& html) {
     tab_.AddPage(std::u16string(url), html);
     EXPECT_TRUE(tab_.Load(url));
     ComPtr<IHtmlDocument> document;
@@ -100,7 +99,7 @@ protected:
     return FillAccount(env_, *controller_, tree_.frame(), user, password);
   }
 
-  MemoryPage &page() { return *tab_.memory_browser().page(); }
+  MemoryPage& page() { return *tab_.memory_browser().page(); }
 
   std::string Value(std::u16string_view id) {
     ComPtr<IHtmlDocument> document;
@@ -108,8 +107,7 @@ protected:
     ComPtr<IHtmlElement> element;
     document->getElementById(id, &element);
     ComPtr<IHtmlInputElement> input = element.As<IHtmlInputElement>();
-    if (!input)
-      return "(none)";
+    if (!input) return "(none)";
     Bstr value;
     input->get_value(&value);
     return ToUtf8(value.view());
@@ -120,8 +118,7 @@ protected:
     tab_.browser()->get_Document(&document);
     ComPtr<IHtmlElement> active;
     document->get_activeElement(&active);
-    if (!active)
-      return "(none)";
+    if (!active) return "(none)";
     Bstr id;
     active->get_id(&id);
     return ToUtf8(id.view());
@@ -134,7 +131,7 @@ protected:
   VirtualClock clock_;
   VirtualMessageLoop loop_{clock_};
   MemoryWindowSystem desktop_{loop_};
-  MemoryWindowManager &wm_ = desktop_.memory_windows();
+  MemoryWindowManager& wm_ = desktop_.memory_windows();
   BrowserWindowTree tree_{wm_};
   TabDriver tab_{loop_, ToWindowId(tree_.frame())};
   SiteTable table_;
@@ -162,13 +159,13 @@ TEST_F(AccountFillTest, RowsSubmitByTheirOwnMeans) {
       "onclick='go()'>sign in now</a>"
       "<input type='submit' id='go' value='Go'>";
   static const struct {
-    const char *name;
+    const char* name;
     uint32_t flags;
-    const char16_t *submit_attr;
-    const char16_t *submit_value;
+    const char16_t* submit_attr;
+    const char16_t* submit_value;
     std::string controls;
-    const char *keys;   // key messages the document window got
-    const char *clicks; // click events after the fill's own
+    const char* keys;    // key messages the document window got
+    const char* clicks;  // click events after the fill's own
     size_t submissions;
   } kCases[] = {
       {"enter as character", 0x4, u"", u"", kControls, "char:13:0@0",
@@ -196,7 +193,7 @@ TEST_F(AccountFillTest, RowsSubmitByTheirOwnMeans) {
       {"nothing to click submits the form", 0x204, u"", u"",
        "<span>no control</span>", "", "", 1},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     AddRow(c.flags, c.submit_attr, c.submit_value);
     Open(kCaseUrl, LoginPage(c.controls));
@@ -214,8 +211,7 @@ TEST_F(AccountFillTest, RowsSubmitByTheirOwnMeans) {
     std::string clicks;
     for (size_t at = events.find("click:"); at != std::string::npos;
          at = events.find("click:", at + 1)) {
-      if (!clicks.empty())
-        clicks += ' ';
+      if (!clicks.empty()) clicks += ' ';
       clicks += events.substr(at, events.find(' ', at) - at);
     }
     EXPECT_EQ(clicks, c.clicks);
@@ -251,9 +247,9 @@ TEST_F(AccountFillTest, DisabledSubmitControlIsEnabledAndClicked) {
 
 TEST_F(AccountFillTest, SubmitLooksInTheBodyWhenTheFormHasNoControl) {
   static const struct {
-    const char *name;
+    const char* name;
     std::string html;
-    const char *clicks;
+    const char* clicks;
     size_t submissions;
   } kCases[] = {
       {"inputs outside any form, button in the body",
@@ -269,7 +265,7 @@ TEST_F(AccountFillTest, SubmitLooksInTheBodyWhenTheFormHasNoControl) {
        LoginPage("", "<input type='submit' id='outside'>"), "click:outside", 0},
   };
   AddRow(0x204);
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     Open(kCaseUrl, c.html);
     ASSERT_TRUE(controller_->HasFields());
@@ -314,22 +310,22 @@ TEST_F(AccountFillTest, KeystrokeModeRunsOverThreeTicks) {
   EXPECT_EQ(TakeKeys(), "");
   EXPECT_EQ(events_->Take(), "");
 
-  clock_.Advance(1); // tick 0: the password input gets a space
+  clock_.Advance(1);  // tick 0: the password input gets a space
   EXPECT_EQ(Focused(), "upw");
   EXPECT_EQ(TakeKeys(), "down:32:0@50 char:32:0@50 up:32:0@50");
   EXPECT_EQ(Value(u"upw"), " ");
   EXPECT_EQ(page().submissions().size(), 0u);
   events_->Take();
 
-  clock_.Advance(50); // tick 1: both values again
+  clock_.Advance(50);  // tick 1: both values again
   EXPECT_EQ(Value(u"uid"), "kim.minsu");
   EXPECT_EQ(Value(u"upw"), "s3cret-Pw");
-  EXPECT_EQ(events_->Take(), "click:upw"); // focus stayed on it
+  EXPECT_EQ(events_->Take(), "click:upw");  // focus stayed on it
   EXPECT_EQ(TakeKeys(), "");
   EXPECT_EQ(page().submissions().size(), 0u);
   EXPECT_TRUE(wm_.IsWindow(window));
 
-  clock_.Advance(50); // tick 2: Enter
+  clock_.Advance(50);  // tick 2: Enter
   EXPECT_EQ(TakeKeys(), "char:13:0@150");
   EXPECT_EQ(page().submissions().size(), 1u);
   EXPECT_FALSE(wm_.IsWindow(window));
@@ -343,15 +339,15 @@ TEST_F(AccountFillTest, KeystrokeModeRunsOverThreeTicks) {
 TEST_F(AccountFillTest, KeystrokeModeKeepsTheRowsSubmitChoice) {
   static const struct {
     uint32_t flags;
-    const char *last_keys;
+    const char* last_keys;
     size_t submissions;
   } kCases[] = {
       {0x804, "char:13:0@150", 1},
       {0xC04, "down:13:0@150", 0},
       {0x1804, "", 0},
-      {0xA04, "", 1}, // the submit control is clicked
+      {0xA04, "", 1},  // the submit control is clicked
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.flags);
     clock_.Advance(1000);
     AddRow(c.flags);
@@ -403,7 +399,7 @@ TEST_F(AccountFillTest, KeystrokeWindowOutlivesItsControllerSafely) {
   Open(kCaseUrl, LoginPage("<input type='submit' id='go'>"));
   page().submissions().clear();
   Fill();
-  controller_.reset(); // the page's handler went away
+  controller_.reset();  // the page's handler went away
   clock_.Advance(150);
   EXPECT_EQ(Value(u"upw"), "s3cret-Pw");
   EXPECT_EQ(page().submissions().size(), 1u);
@@ -479,10 +475,10 @@ TEST_F(AccountFillTest, PasswordGoesOnlyIntoTheInputsValue) {
 // inputs are the row's pair; the fill is the same.
 TEST_F(AccountFillTest, PaymentRowsFillCardNumberAndPin) {
   static const struct {
-    const char16_t *url;
-    const char *html;
-    const char16_t *card;
-    const char16_t *pin;
+    const char16_t* url;
+    const char* html;
+    const char16_t* card;
+    const char16_t* pin;
   } kCases[] = {
       {u"https://pg.fictional-paygate.co.kr/culture/certifybranch.jsp",
        "<form><input type='text' id='cash_id'>"
@@ -506,7 +502,7 @@ TEST_F(AccountFillTest, PaymentRowsFillCardNumberAndPin) {
        "<input type='password' name='USERPWD' id='p'></form>",
        u"u", u"p"},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(ToUtf8(c.url));
     Open(c.url, std::string("<html><body>") + c.html + "</body></html>");
     ASSERT_TRUE(controller_->HasFields());
@@ -531,11 +527,11 @@ TEST_F(AccountFillTest, AfterFillTouchesTheSitesThatNeedIt) {
       "<span id='PASSDM' name='PASSDM'>*</span>"
       "<span id='PASSWD' name='PASSWD' style='display:none'>x</span></form>";
   static const struct {
-    const char *name;
+    const char* name;
     std::u16string host;
-    const char *events; // after the fill's own
-    const char *hidden; // ids of the elements with display none
-    const char *inline_shown;
+    const char* events;  // after the fill's own
+    const char* hidden;  // ids of the elements with display none
+    const char* inline_shown;
   } kCases[] = {
       {"portal C", u"www.fictional-portal-c.co.kr", "", "PASSDM", "PASSWD"},
       {"portal B login service", kPortalBLoginServiceHost, "", "l1 l2 PASSWD",
@@ -552,7 +548,7 @@ TEST_F(AccountFillTest, AfterFillTouchesTheSitesThatNeedIt) {
        "click:uid focus:uid click:upw focus:upw", "PASSWD", ""},
       {"another site", u"www.fictional-market-2.com", "", "PASSWD", ""},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     ComPtr<IHtmlDocument> document =
         Open(u"https://" + c.host + u"/login",
@@ -561,7 +557,7 @@ TEST_F(AccountFillTest, AfterFillTouchesTheSitesThatNeedIt) {
     AfterFill(*controller_);
     EXPECT_EQ(events_->Take(), c.events);
     std::string hidden, shown;
-    for (const char16_t *id :
+    for (const char16_t* id :
          {u"l1", u"uid", u"l2", u"upw", u"PASSDM", u"PASSWD"}) {
       ComPtr<IHtmlElement> element;
       document->getElementById(id, &element);
@@ -569,13 +565,11 @@ TEST_F(AccountFillTest, AfterFillTouchesTheSitesThatNeedIt) {
       element->get_style(&style);
       Bstr display;
       style->get_display(&display);
-      std::string *list = display.view() == u"none"     ? &hidden
+      std::string* list = display.view() == u"none"     ? &hidden
                           : display.view() == u"inline" ? &shown
                                                         : nullptr;
-      if (!list)
-        continue;
-      if (!list->empty())
-        *list += ' ';
+      if (!list) continue;
+      if (!list->empty()) *list += ' ';
       *list += ToUtf8(id);
     }
     EXPECT_EQ(hidden, c.hidden);
@@ -585,7 +579,7 @@ TEST_F(AccountFillTest, AfterFillTouchesTheSitesThatNeedIt) {
 
 TEST_F(AccountFillTest, PrepareSiteRunsTheScriptOnPortalAOnly) {
   static const struct {
-    const char16_t *url;
+    const char16_t* url;
     bool runs;
   } kCases[] = {
       {u"https://www.fictional-portal-a.com/login", true},
@@ -593,7 +587,7 @@ TEST_F(AccountFillTest, PrepareSiteRunsTheScriptOnPortalAOnly) {
       {u"https://www.fictional-portal-b.com/login", false},
       {u"https://www.unknown-fictional-site.com/", false},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(ToUtf8(c.url));
     tab_.AddPage(c.url, LoginPage(""));
     ASSERT_TRUE(tab_.Load(c.url));
@@ -602,7 +596,7 @@ TEST_F(AccountFillTest, PrepareSiteRunsTheScriptOnPortalAOnly) {
     LoginFieldController controller(table_);
     controller.MatchPage(document.get());
     PrepareSite(controller, document.get());
-    const auto &scripts = page().scripts();
+    const auto& scripts = page().scripts();
     if (c.runs) {
       ASSERT_EQ(scripts.size(), 1u);
       EXPECT_EQ(ToUtf8(scripts[0].code), "try{useHtml();}catch(e){}");
@@ -615,17 +609,17 @@ TEST_F(AccountFillTest, PrepareSiteRunsTheScriptOnPortalAOnly) {
 
 TEST(AccountFillKeysTest, DomainKeysOfTheBuiltinRows) {
   static const struct {
-    const char16_t *code;
-    const char16_t *key;
+    const char16_t* code;
+    const char16_t* key;
   } kCases[] = {
       {u"ZZ01000000", u"fictional-portal-a.com"},
       {u"ZZ02000000", u"fictional-portal-b.com"},
       {u"ZZ03000000", u"fictional-portal-c.co.kr"},
       {u"ZZ13000000", u"fictional-shopticket-i.com"},
-      {u"ZZ22000000", u""}, // payment pages only: every key has a path
+      {u"ZZ22000000", u""},  // payment pages only: every key has a path
       {u"ZZ99000000", u""},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     EXPECT_EQ(BuiltinDomainKey(c.code), std::u16string_view(c.key))
         << ToUtf8(c.code);
   }
@@ -635,7 +629,7 @@ TEST(AccountFillKeysTest, DomainKeysOfTheBuiltinRows) {
       u"." + std::u16string(BuiltinDomainKey(u"ZZ02000000"));
   EXPECT_EQ(host.compare(host.size() - domain.size(), domain.size(), domain),
             0);
-  for (const SiteEntry &row : MakeBuiltinSiteEntries()) {
+  for (const SiteEntry& row : MakeBuiltinSiteEntries()) {
     EXPECT_NE(row.url_key, host);
   }
 }
@@ -661,11 +655,11 @@ TEST(HandleWindowSlotTest, NewWindowClosesTheOtherThreadsWindow) {
   EXPECT_TRUE(desktop_a.windows().IsWindow(a));
   PumpMessages(loop_a);
   EXPECT_FALSE(desktop_a.windows().IsWindow(a));
-  EXPECT_EQ(slot.current(), b); // a's going does not clear b
+  EXPECT_EQ(slot.current(), b);  // a's going does not clear b
   clock.Advance(150);
   EXPECT_FALSE(desktop_b.windows().IsWindow(b));
   EXPECT_FALSE(slot.current());
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane

@@ -7,21 +7,20 @@ namespace corvane {
 namespace {
 
 // Overwrites a text before its memory is given back.
-void Wipe(std::u16string &text) {
+void Wipe(std::u16string& text) {
   std::fill(text.begin(), text.end(), u'\0');
   text.clear();
 }
 
-} // namespace
+}  // namespace
 
 // --- HandleWindowSlot ---
 
-void HandleWindowSlot::CloseCurrent(WindowManager &windows) {
+void HandleWindowSlot::CloseCurrent(WindowManager& windows) {
   Hwnd mine;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    if (!windows_)
-      return;
+    if (!windows_) return;
     if (windows_ != &windows) {
       // Another tab thread's window: only its thread may destroy it.
       windows_->PostMessage(window_, WM_CLOSE, 0, 0);
@@ -36,13 +35,13 @@ void HandleWindowSlot::CloseCurrent(WindowManager &windows) {
   windows.DestroyWindow(mine);
 }
 
-void HandleWindowSlot::Set(WindowManager &windows, Hwnd window) {
+void HandleWindowSlot::Set(WindowManager& windows, Hwnd window) {
   std::lock_guard<std::mutex> lock(mutex_);
   windows_ = &windows;
   window_ = window;
 }
 
-void HandleWindowSlot::Forget(const WindowManager &windows, Hwnd window) {
+void HandleWindowSlot::Forget(const WindowManager& windows, Hwnd window) {
   std::lock_guard<std::mutex> lock(mutex_);
   if (windows_ == &windows && window_ == window) {
     windows_ = nullptr;
@@ -57,21 +56,23 @@ Hwnd HandleWindowSlot::current() const {
 
 // --- CHandleWindow ---
 
-CHandleWindow::CHandleWindow(WindowManager &windows, HandleWindowSlot &slot,
+CHandleWindow::CHandleWindow(WindowManager& windows, HandleWindowSlot& slot,
                              AccountFillTarget target, Hwnd document_window,
                              std::u16string user_id, std::u16string passwd)
-    : windows_(windows), slot_(slot), target_(std::move(target)),
-      document_window_(document_window), user_id_(std::move(user_id)),
+    : windows_(windows),
+      slot_(slot),
+      target_(std::move(target)),
+      document_window_(document_window),
+      user_id_(std::move(user_id)),
       passwd_(std::move(passwd)) {}
 
 CHandleWindow::~CHandleWindow() {
-  if (hwnd_)
-    slot_.Forget(windows_, hwnd_);
+  if (hwnd_) slot_.Forget(windows_, hwnd_);
   Wipe(user_id_);
   Wipe(passwd_);
 }
 
-Hwnd CHandleWindow::Create(WindowManager &windows, HandleWindowSlot &slot,
+Hwnd CHandleWindow::Create(WindowManager& windows, HandleWindowSlot& slot,
                            AccountFillTarget target, Hwnd document_window,
                            std::u16string_view user_id,
                            std::u16string_view passwd) {
@@ -82,51 +83,48 @@ Hwnd CHandleWindow::Create(WindowManager &windows, HandleWindowSlot &slot,
 
   WindowParams params;
   params.class_name = u"#32770";
-  params.style = WS_POPUP; // never WS_VISIBLE: it is not shown
+  params.style = WS_POPUP;  // never WS_VISIBLE: it is not shown
   params.ex_style = WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW;
   params.rect = Rect{0, 0, 1, 1};
   params.control_id = kTemplateId;
   params.dialog = true;
-  params.proc = [self](const Message &message) {
+  params.proc = [self](const Message& message) {
     return self->OnMessage(message);
   };
   const Hwnd hwnd = windows.CreateWindow(std::move(params));
-  if (hwnd && windows.IsWindow(hwnd))
-    slot.Set(windows, hwnd);
+  if (hwnd && windows.IsWindow(hwnd)) slot.Set(windows, hwnd);
   return hwnd;
 }
 
-std::optional<LRESULT> CHandleWindow::OnMessage(const Message &message) {
+std::optional<LRESULT> CHandleWindow::OnMessage(const Message& message) {
   switch (message.message) {
-  case WM_INITDIALOG:
-    hwnd_ = message.hwnd;
-    windows_.SetTimer(message.hwnd, kTimerId, kTickMs);
-    return 1;
-  case WM_TIMER:
-    if (message.wparam != kTimerId)
+    case WM_INITDIALOG:
+      hwnd_ = message.hwnd;
+      windows_.SetTimer(message.hwnd, kTimerId, kTickMs);
+      return 1;
+    case WM_TIMER:
+      if (message.wparam != kTimerId) return std::nullopt;
+      OnTimer(message.hwnd);
+      return 0;
+    case WM_ERASEBKGND:
+      // Its own background; there is nothing to paint, it never shows.
+      return 1;
+    case WM_CLOSE:
+      windows_.DestroyWindow(message.hwnd);
+      return 0;
+    case WM_NCDESTROY:
+      slot_.Forget(windows_, message.hwnd);
+      Wipe(user_id_);
+      Wipe(passwd_);
+      target_ = AccountFillTarget{};
+      return 0;
+    default:
       return std::nullopt;
-    OnTimer(message.hwnd);
-    return 0;
-  case WM_ERASEBKGND:
-    // Its own background; there is nothing to paint, it never shows.
-    return 1;
-  case WM_CLOSE:
-    windows_.DestroyWindow(message.hwnd);
-    return 0;
-  case WM_NCDESTROY:
-    slot_.Forget(windows_, message.hwnd);
-    Wipe(user_id_);
-    Wipe(passwd_);
-    target_ = AccountFillTarget{};
-    return 0;
-  default:
-    return std::nullopt;
   }
 }
 
 void CHandleWindow::OnTimer(Hwnd hwnd) {
-  if (tick_ >= kTickCount)
-    return;
+  if (tick_ >= kTickCount) return;
   const int tick = tick_++;
   KeystrokeStep(windows_, target_, document_window_, user_id_, passwd_, tick);
   if (tick_ >= kTickCount && windows_.IsWindow(hwnd)) {
@@ -135,4 +133,4 @@ void CHandleWindow::OnTimer(Hwnd hwnd) {
   }
 }
 
-} // namespace corvane
+}  // namespace corvane
