@@ -133,6 +133,16 @@ void GtkKeploView::Build() {
   cancel_ = AddButton(l::kCancelButton, kCmdCancel);
   gtk_widget_set_can_default(update_, TRUE);
 
+  // The dialog's own texts until the run replaces them.
+  gtk_label_set_text(GTK_LABEL(heading_),
+                     "최신 버전으로 업데이트 하시겠습니까?");
+  gtk_label_set_text(GTK_LABEL(sub_label_),
+                     "사용중인 웹브라우저가 종료 됩니다.");
+  gtk_label_set_text(GTK_LABEL(status_), "진행중...");
+  gtk_button_set_label(GTK_BUTTON(update_), "예");
+  gtk_button_set_label(GTK_BUTTON(no_), "아니요");
+  gtk_button_set_label(GTK_BUTTON(cancel_), "취소");
+
   // The question layout; the window itself shows when the model's does.
   gtk_widget_show_all(layout_);
   gtk_widget_hide(status_);

@@ -12,6 +12,22 @@ extern char** environ;
 
 namespace corvane {
 
+ScopedSignal::ScopedSignal(gpointer object, const char* signal,
+                           std::function<void()> f)
+    : object_(object), f_(std::move(f)) {
+  g_object_ref(object_);
+  handler_ =
+      g_signal_connect_swapped(object_, signal, G_CALLBACK(+[](gpointer self) {
+                                 static_cast<ScopedSignal*>(self)->f_();
+                               }),
+                               this);
+}
+
+ScopedSignal::~ScopedSignal() {
+  g_signal_handler_disconnect(object_, handler_);
+  g_object_unref(object_);
+}
+
 bool GuiAvailable() {
   static const bool available = gtk_init_check(nullptr, nullptr) &&
                                 GDK_IS_X11_DISPLAY(gdk_display_get_default());

@@ -6,12 +6,28 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "platform/api/window/window_types.h"
 
 namespace corvane {
+
+// Runs a function on a signal of a GObject (one without arguments that
+// matter, such as notify::<property>) while it lives.
+class ScopedSignal {
+ public:
+  ScopedSignal(gpointer object, const char* signal, std::function<void()> f);
+  ~ScopedSignal();
+  ScopedSignal(const ScopedSignal&) = delete;
+  ScopedSignal& operator=(const ScopedSignal&) = delete;
+
+ private:
+  gpointer object_;
+  gulong handler_;
+  std::function<void()> f_;
+};
 
 // gtk_init_check once per process; false without a usable display.
 bool GuiAvailable();
