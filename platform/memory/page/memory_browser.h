@@ -45,6 +45,10 @@ class CMemoryBrowser : public ComClass<CMemoryBrowser, IWebBrowser> {
   CMemoryBrowser(MessageLoop& loop, BrowserWindows windows);
   void FinalRelease();
 
+  // Replaces the window handles the browser reports (a test that has made
+  // the browser's windows on a virtual desktop).
+  void set_windows(BrowserWindows windows) { windows_ = windows; }
+
   // IWebBrowser.
   HRESULT get_Document(ComPtr<IHtmlDocument>* out) override;
   HRESULT get_Busy(bool* out) override;
