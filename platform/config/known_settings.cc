@@ -26,9 +26,13 @@ constexpr KnownSetting kKnownSettings[] = {
     {"updater", "time_scale", K::kNumber, nullptr},
     {"updater", "browser_process", K::kText, nullptr},
 
-    // The browser host adds its keys here as it grows; until then the row
-    // only makes [browser] a known section.
-    {"browser", "", K::kSection, nullptr},
+    // The browser host: the Chromium binary, more Chromium flags, host
+    // resolver rules (made-up site names to loopback listeners) and whether
+    // it runs without windows by default.
+    {"browser", "path", K::kPath, nullptr},
+    {"browser", "flags", K::kText, nullptr},
+    {"browser", "host_map", K::kText, nullptr},
+    {"browser", "headless", K::kText, nullptr},
 
     // The stand-in service: where it listens, its database and its halves
     // of the keys (made by corvane-keys beside the client's halves).
@@ -38,6 +42,7 @@ constexpr KnownSetting kKnownSettings[] = {
     {"service", "client_public_key", K::kPath, nullptr},
     {"service", "phone_token_key", K::kPath, nullptr},
     {"service", "update_signing_key", K::kPath, nullptr},
+    {"service", "account_key", K::kPath, nullptr},
     {"service", "demo_listen", K::kListen, nullptr},
 };
 

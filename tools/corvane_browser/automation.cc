@@ -1,0 +1,64 @@
+#include "tools/corvane_browser/automation.h"
+
+#include <fstream>
+
+#include "platform/chromium/devtools/page_commands.h"
+
+namespace corvane {
+
+std::string CompactJson(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  return Json::writeString(builder, value);
+}
+
+std::string RunStep(const std::shared_ptr<DevToolsSession>& tab,
+                    const AutomationStep& step, Clock& clock,
+                    std::ostream& out) {
+  const int64_t timeout_ms = int64_t{step.timeout_seconds} * 1000;
+  switch (step.kind) {
+    case StepKind::kOpen:
+      return NavigateAndWait(tab, step.argument, clock, timeout_ms);
+    case StepKind::kClick:
+      return ClickSelector(tab, step.argument, clock, timeout_ms);
+    case StepKind::kWait:
+      return WaitForSelector(tab, step.argument, true, clock, timeout_ms);
+    case StepKind::kWaitGone:
+      return WaitForSelector(tab, step.argument, false, clock, timeout_ms);
+    case StepKind::kEval: {
+      Json::Value value;
+      const std::string error =
+          EvaluateJson(tab, step.argument, timeout_ms, &value);
+      if (!error.empty()) return error;
+      out << CompactJson(value) << "\n" << std::flush;
+      return "";
+    }
+    case StepKind::kScreenshot: {
+      std::string png;
+      const std::string error = CaptureScreenshot(tab, timeout_ms, &png);
+      if (!error.empty()) return error;
+      std::ofstream file(step.argument, std::ios::binary | std::ios::trunc);
+      file.write(png.data(), static_cast<std::streamsize>(png.size()));
+      file.close();
+      if (!file) return "cannot write " + step.argument;
+      return "";
+    }
+  }
+  return "unknown step";
+}
+
+std::string RunAutomationSteps(const std::shared_ptr<DevToolsSession>& tab,
+                               const std::vector<AutomationStep>& steps,
+                               Clock& clock, std::ostream& out) {
+  for (const AutomationStep& step : steps) {
+    const std::string error = RunStep(tab, step, clock, out);
+    if (!error.empty()) {
+      return std::string(StepName(step.kind)) + " " + step.argument + ": " +
+             error;
+    }
+  }
+  return "";
+}
+
+}  // namespace corvane

@@ -1,0 +1,38 @@
+// Runs the automation steps of the command line in one tab, in order, each
+// within the timeout. --eval prints its JSON result on its own line.
+//
+// Threads: the caller's thread, which must not be the DevTools reader
+// thread; the tab's session delivers its events on the reader thread or on
+// a loop another thread runs.
+#ifndef TOOLS_CORVANE_BROWSER_AUTOMATION_H_
+#define TOOLS_CORVANE_BROWSER_AUTOMATION_H_
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/api/clock.h"
+#include "platform/chromium/devtools/devtools_session.h"
+#include "tools/corvane_browser/browser_args.h"
+
+namespace corvane {
+
+// Runs one step within its timeout; returns the reason it failed, empty
+// when it succeeded.
+std::string RunStep(const std::shared_ptr<DevToolsSession>& tab,
+                    const AutomationStep& step, Clock& clock,
+                    std::ostream& out);
+
+// Runs every step until one fails; returns that step's reason, prefixed
+// with the step ("--click #go: no element matches #go"), or empty.
+std::string RunAutomationSteps(const std::shared_ptr<DevToolsSession>& tab,
+                               const std::vector<AutomationStep>& steps,
+                               Clock& clock, std::ostream& out);
+
+// The JSON text --eval prints: compact, UTF-8.
+std::string CompactJson(const Json::Value& value);
+
+}  // namespace corvane
+
+#endif  // TOOLS_CORVANE_BROWSER_AUTOMATION_H_

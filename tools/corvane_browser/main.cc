@@ -1,0 +1,154 @@
+// corvane-browser: Chromium driven over the DevTools pipe, for people
+// (URLs open in tabs; the program ends when the browser is closed or on
+// SIGINT/SIGTERM) and for automation (steps run in order, then it ends).
+// See browser_args.h for the command line.
+#include <pthread.h>
+#include <signal.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <iostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/chromium/devtools/chromium_browser.h"
+#include "platform/chromium/devtools/page_commands.h"
+#include "platform/config/settings_file.h"
+#include "platform/linux/clock/real_clock.h"
+#include "platform/linux/sqlite_store/sqlite_settings_store.h"
+#include "tools/corvane_browser/automation.h"
+#include "tools/corvane_browser/browser_args.h"
+#include "tools/corvane_browser/browser_settings.h"
+#include "tools/corvane_browser/browser_version_record.h"
+
+namespace corvane {
+namespace {
+
+int Fail(const std::string& reason) {
+  std::cerr << "corvane-browser: " << reason << "\n";
+  return 1;
+}
+
+bool HasDisplay() {
+  const char* x = getenv("DISPLAY");
+  const char* wayland = getenv("WAYLAND_DISPLAY");
+  return (x && *x) || (wayland && *wayland);
+}
+
+// Takes SIGINT and SIGTERM on a thread of its own and closes the browser's
+// pipe, which makes Chromium quit: a waiting step then fails, and the
+// people's mode ends. The signals are blocked in every thread (main blocks
+// them before any thread starts).
+class SignalWatcher {
+ public:
+  explicit SignalWatcher(ChromiumBrowser& browser)
+      : thread_([this, &browser] {
+          sigset_t signals;
+          sigemptyset(&signals);
+          sigaddset(&signals, SIGINT);
+          sigaddset(&signals, SIGTERM);
+          int signal = 0;
+          sigwait(&signals, &signal);
+          if (!stopping_.load()) browser.connection().Close();
+        }) {}
+  ~SignalWatcher() {
+    stopping_.store(true);
+    pthread_kill(thread_.native_handle(), SIGTERM);
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+int Main(const std::vector<std::string>& argv) {
+  BrowserArgs args;
+  std::string error;
+  if (!ParseBrowserArgs(argv, &args, &error)) return Fail(error);
+  if (args.help) {
+    std::cout << BrowserUsage();
+    return 0;
+  }
+  Settings settings;
+  std::vector<std::string> warnings;
+  const bool loaded = LoadSettings(&settings, &error, &warnings);
+  for (const std::string& warning : warnings) std::cerr << warning << "\n";
+  if (!loaded) return Fail(error);
+  BrowserSettings browser_settings;
+  if (!ReadBrowserSettings(settings, &browser_settings, &error)) {
+    return Fail(error);
+  }
+
+  ChromiumOptions options;
+  options.binary = browser_settings.path;
+  options.extra_flags = browser_settings.flags;
+  options.host_resolver_rules = browser_settings.host_map;
+  options.headless = args.headless.value_or(browser_settings.headless);
+  if (!options.headless && !HasDisplay()) {
+    std::cerr << "corvane-browser: no display; running headless\n";
+    options.headless = true;
+  }
+
+  RealClock clock;
+  auto browser = ChromiumBrowser::Start(options, clock, &error);
+  if (!browser) return Fail("cannot start Chromium: " + error);
+  SignalWatcher signal_watcher(*browser);
+
+  {
+    SqliteSettingsStore store(settings.user_hive, settings.machine_hive);
+    const LSTATUS status = RecordBrowserVersion(store, browser->version());
+    if (status != ERROR_SUCCESS) {
+      std::cerr << "corvane-browser: warning: cannot record the browser "
+                   "version in "
+                << settings.machine_hive << " (error " << status << ")\n";
+    }
+  }
+
+  auto tab = browser->FirstTab(&error);
+  if (!tab) return Fail(error);
+  const int64_t timeout_ms = int64_t{args.timeout_seconds} * 1000;
+  for (size_t i = 0; i < args.urls.size(); ++i) {
+    if (i == 0) {
+      error = NavigateAndWait(tab, args.urls[0], clock, timeout_ms);
+    } else if (!browser->OpenTab(args.urls[i], &error)) {
+      error = "cannot open " + args.urls[i] + ": " + error;
+    }
+    if (!error.empty()) {
+      if (!args.steps.empty()) return Fail(error);
+      std::cerr << "corvane-browser: " << error << "\n";
+      error.clear();
+    }
+  }
+
+  if (!args.steps.empty()) {
+    const std::string reason =
+        RunAutomationSteps(tab, args.steps, clock, std::cout);
+    browser->Close();
+    return reason.empty() ? 0 : Fail(reason);
+  }
+  // People's mode: until the browser is closed or a signal comes.
+  browser->connection().WaitUntilClosed();
+  browser->Close();
+  return 0;
+}
+
+}  // namespace
+}  // namespace corvane
+
+int main(int argc, char** argv) {
+  // Before any thread starts, so every thread inherits the mask and only
+  // the waiting thread takes these signals.
+  sigset_t signals;
+  sigemptyset(&signals);
+  sigaddset(&signals, SIGINT);
+  sigaddset(&signals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+  try {
+    return corvane::Main(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::exception& e) {
+    std::cerr << "corvane-browser: " << e.what() << "\n";
+    return 1;
+  }
+}
