@@ -1,10 +1,14 @@
-// renovo: the updater program. Performs one update run with its dialog on
-// the terminal (TextKeploView) and exits 0 when the dialog is gone.
+// renovo: the updater program. Performs one update run and exits 0 when the
+// dialog is gone. The dialog shows in a GTK window when a display is there
+// (and the program was built with GTK), on the terminal otherwise or with
+// --text (TextKeploView, answers from standard input).
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cmath>
+#include <functional>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,10 +23,19 @@
 #include "platform/linux/uuid_source/random_uuid_source.h"
 #include "platform/linux/zip/libzip_archive.h"
 #include "platform/memory/window/memory_window_system.h"
+#include "tools/renovo/front_end.h"
 #include "tools/renovo/keyboard_language.h"
 #include "tools/renovo/line_reader.h"
 #include "updater/keplo_app.h"
 #include "updater/text_keplo_view.h"
+
+#ifdef CORVANE_RENOVO_GTK
+#include <gtk/gtk.h>
+
+#include "platform/gtk/glib_loop/glib_message_loop.h"
+#include "platform/gtk/keplo_window/gtk_keplo_view.h"
+#include "platform/gtk/window_system/gtk_window_system.h"
+#endif
 
 namespace corvane {
 namespace {
@@ -35,7 +48,99 @@ double TimeScale(const Settings& settings) {
   return scale;
 }
 
-int Run() {
+std::optional<std::string> Env(const char* name) {
+  const char* value = getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+// What a run uses besides its window system and view.
+struct RunParts {
+  RunParts(const Settings& settings, double scale)
+      : store(settings.user_hive, settings.machine_hive),
+        network(settings.cache),
+        sleeper(scale) {}
+
+  SqliteSettingsStore store;
+  CurlNetwork network;
+  LinuxFiles files;
+  LinuxProcesses processes;
+  LibzipOpener zips;
+  ThreadSleeper sleeper;
+  RandomUuidSource uuids;
+  RunValues values;
+  KeploConfig config;
+};
+
+// One update run on the given front end: runs the dialog thread's loop
+// until the dialog is gone. `started` runs once the dialog exists,
+// `ending` once it is gone (before the request threads are joined).
+int RunDialog(WindowSystem& desktop, KeploView& view, RunParts& parts,
+              const std::function<void()>& started,
+              const std::function<void()>& ending) {
+  KeploPlatform platform;
+  platform.desktop = &desktop;
+  platform.view = &view;
+  platform.network = &parts.network;
+  platform.files = &parts.files;
+  platform.processes = &parts.processes;
+  platform.zips = &parts.zips;
+  platform.sleeper = &parts.sleeper;
+  platform.store = &parts.store;
+  platform.uuids = &parts.uuids;
+  platform.values = &parts.values;
+
+  // Declared before the app: its destructor joins the request threads
+  // after the app is gone, which they no longer reach then.
+  ThreadWorkers workers;
+  platform.workers = &workers;
+  CKeploApp app(platform, parts.config);
+  if (!app.InitInstance()) {
+    std::cerr << "renovo: the update dialog cannot be created\n";
+    return 1;
+  }
+  started();
+  // Runs until the dialog is gone. (Not Run/Quit: a quit asked while the
+  // retry dialog's nested loop runs would end only that nested loop.)
+  desktop.loop().RunUntil([&app] { return app.dialog().destroyed(); });
+  ending();
+  // Request threads still running stop at their next block.
+  parts.values.shutting_down = true;
+  parts.values.keep_running = 0;
+  workers.JoinAll();
+  return 0;
+}
+
+int RunInTerminal(RealClock& clock, LangId language, RunParts& parts) {
+  RealMessageLoop loop(clock);
+  MemoryWindowSystem desktop(loop);
+  desktop.input_state().SetKeyboardLayoutLanguage(language);
+  TextKeploView view(desktop.windows(), std::cout,
+                     /*echo_answers=*/isatty(STDIN_FILENO) == 0);
+  LineReader input(
+      STDIN_FILENO,
+      [&](std::string line) {
+        loop.PostTask([&view, line] { view.OnInputLine(line); });
+      },
+      [&] { loop.PostTask([&view] { view.OnInputEnd(); }); });
+  return RunDialog(
+      desktop, view, parts, [&] { input.Start(); }, [&] { input.Stop(); });
+}
+
+#ifdef CORVANE_RENOVO_GTK
+// GTK is used on this thread only; the request threads reach the dialog
+// through its posted messages.
+int RunInWindow(RealClock& clock, LangId language, RunParts& parts) {
+  GlibMessageLoop loop(clock);
+  GtkWindowSystem desktop(loop);
+  desktop.input_state().SetKeyboardLayoutLanguage(language);
+  GtkKeploView view(desktop);
+  return RunDialog(
+      desktop, view, parts, [] {}, [] {});
+}
+#endif
+
+int Run(int argc, char** argv) {
   Settings settings;
   std::string error;
   std::vector<std::string> warnings;
@@ -55,69 +160,36 @@ int Run() {
   }
   const double scale = TimeScale(settings);
 
-  RealClock clock(scale);
-  RealMessageLoop loop(clock);
-  MemoryWindowSystem desktop(loop);
-  desktop.input_state().SetKeyboardLayoutLanguage(
-      KeyboardLanguage(SystemLanguageSources()));
-
-  SqliteSettingsStore store(settings.user_hive, settings.machine_hive);
-  CurlNetwork network(settings.cache);
-  LinuxFiles files;
-  LinuxProcesses processes;
-  LibzipOpener zips;
-  ThreadSleeper sleeper(scale);
-  RandomUuidSource uuids;
-  RunValues values;
-  TextKeploView view(desktop.windows(), std::cout,
-                     /*echo_answers=*/isatty(STDIN_FILENO) == 0);
-
-  KeploPlatform platform;
-  platform.desktop = &desktop;
-  platform.view = &view;
-  platform.network = &network;
-  platform.files = &files;
-  platform.processes = &processes;
-  platform.zips = &zips;
-  platform.sleeper = &sleeper;
-  platform.store = &store;
-  platform.uuids = &uuids;
-  platform.values = &values;
-  KeploConfig config;
-  config.service_host = settings.service_host;
-  config.update_host = settings.update_host;
-  config.update_public_key = update_key;
-  config.browser_process = settings.Get("updater", "browser_process", "");
-
-  // Declared last: its destructor joins the request threads first.
-  ThreadWorkers workers;
-  platform.workers = &workers;
-  CKeploApp app(platform, config);
-
-  LineReader input(
-      STDIN_FILENO,
-      [&](std::string line) {
-        loop.PostTask([&view, line] { view.OnInputLine(line); });
-      },
-      [&] { loop.PostTask([&view] { view.OnInputEnd(); }); });
-
-  if (!app.InitInstance()) {
-    std::cerr << "renovo: the update dialog cannot be created\n";
-    return 1;
+  FrontEndInputs front_end;
+  front_end.arguments.assign(argv + 1, argv + argc);
+  front_end.display = Env("DISPLAY");
+  front_end.wayland_display = Env("WAYLAND_DISPLAY");
+#ifdef CORVANE_RENOVO_GTK
+  front_end.window_built = true;
+#endif
+  bool window = ChooseFrontEnd(front_end) == FrontEnd::kWindow;
+#ifdef CORVANE_RENOVO_GTK
+  if (window && !gtk_init_check(nullptr, nullptr)) {
+    std::cerr << "renovo: warning: the display cannot be opened; "
+                 "using the terminal\n";
+    window = false;
   }
-  input.Start();
-  // Runs until the dialog is gone. (Not Run/Quit: a quit asked while the
-  // retry dialog's nested loop runs would end only that nested loop.)
-  loop.RunUntil([&app] { return app.dialog().destroyed(); });
-  input.Stop();
-  // Request threads still running stop at their next block.
-  values.shutting_down = true;
-  values.keep_running = 0;
-  workers.JoinAll();
-  return 0;
+#endif
+
+  const LangId language = KeyboardLanguage(SystemLanguageSources());
+  RealClock clock(scale);
+  RunParts parts(settings, scale);
+  parts.config.service_host = settings.service_host;
+  parts.config.update_host = settings.update_host;
+  parts.config.update_public_key = update_key;
+  parts.config.browser_process = settings.Get("updater", "browser_process", "");
+#ifdef CORVANE_RENOVO_GTK
+  if (window) return RunInWindow(clock, language, parts);
+#endif
+  return RunInTerminal(clock, language, parts);
 }
 
 }  // namespace
 }  // namespace corvane
 
-int main() { return corvane::Run(); }
+int main(int argc, char** argv) { return corvane::Run(argc, argv); }

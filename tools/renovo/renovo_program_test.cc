@@ -91,6 +91,7 @@ class RenovoProgramTest : public ::testing::Test {
       setenv("CORVANE_SETTINGS", settings_.c_str(), 1);
       setenv("TMPDIR", dir_.c_str(), 1);
       unsetenv("DISPLAY");
+      unsetenv("WAYLAND_DISPLAY");
       unsetenv("XKB_DEFAULT_LAYOUT");
       unsetenv("LC_ALL");
       unsetenv("LC_MESSAGES");

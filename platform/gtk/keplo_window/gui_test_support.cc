@@ -112,6 +112,10 @@ bool PressKey(const std::string& key) {
 std::string Screenshot(GtkWidget* widget, const std::string& name) {
   const std::string xid = Xid(widget);
   if (xid.empty()) return {};
+  return ScreenshotWindow(xid, name);
+}
+
+std::string ScreenshotWindow(const std::string& xid, const std::string& name) {
   const char* folder = std::getenv("KEPLO_GUI_ARTIFACTS");
   std::string dir = folder && *folder
                         ? folder

@@ -47,6 +47,9 @@ bool PressKey(const std::string& key);
 // where folder is $KEPLO_GUI_ARTIFACTS (or the temporary folder). Returns
 // the path, empty when it failed.
 std::string Screenshot(GtkWidget* widget, const std::string& name);
+// The same for an X window given by its id (decimal text), for example
+// one of another process.
+std::string ScreenshotWindow(const std::string& xid, const std::string& name);
 
 // Pixels (0xRRGGBB) of the rectangle r of widget's toplevel window as the
 // X server shows them.
