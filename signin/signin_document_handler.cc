@@ -6,7 +6,7 @@ namespace {
 
 // The element or one of its ancestors is the inline start icon block: the
 // add-on's own changes to its icon must not start the page step again.
-bool InStartIcon(IHtmlElement *element) {
+bool InStartIcon(IHtmlElement* element) {
   ComPtr<IHtmlElement> node(element);
   // The icon block is shallow; a bounded walk keeps a broken tree finite.
   for (int depth = 0; node && depth < 64; ++depth) {
@@ -15,43 +15,38 @@ bool InStartIcon(IHtmlElement *element) {
       return true;
     }
     ComPtr<IHtmlElement> parent;
-    if (Failed(node->get_parentElement(&parent)))
-      return false;
+    if (Failed(node->get_parentElement(&parent))) return false;
     node = std::move(parent);
   }
   return false;
 }
 
-bool StrictlyInside(const ComPtr<IHtmlElement> &element, int32_t x, int32_t y) {
+bool StrictlyInside(const ComPtr<IHtmlElement>& element, int32_t x, int32_t y) {
   PageRect rect;
-  if (!element || Failed(element->getBoundingClientRect(&rect)))
-    return false;
+  if (!element || Failed(element->getBoundingClientRect(&rect))) return false;
   return x > rect.left && x < rect.right && y > rect.top && y < rect.bottom;
 }
 
-int32_t Read(IHtmlEventObj *event, HRESULT (IHtmlEventObj::*get)(int32_t *)) {
+int32_t Read(IHtmlEventObj* event, HRESULT (IHtmlEventObj::*get)(int32_t*)) {
   int32_t value = 0;
-  if (Failed((event->*get)(&value)))
-    return 0;
+  if (Failed((event->*get)(&value))) return 0;
   return value;
 }
 
-} // namespace
+}  // namespace
 
-CDocumentEventHandler::CDocumentEventHandler(const SiteTable &sites)
+CDocumentEventHandler::CDocumentEventHandler(const SiteTable& sites)
     : controller_(sites) {}
 
 void CDocumentEventHandler::Attach(ComPtr<IVeyLumenoBho> addon,
-                                   SigninPageHost *host,
-                                   IHtmlDocument *document) {
+                                   SigninPageHost* host,
+                                   IHtmlDocument* document) {
   addon_ = std::move(addon);
   host_ = host;
   document_ = ComPtr<IHtmlDocument>(document);
-  if (!document_ || cookie_ != 0)
-    return;
+  if (!document_ || cookie_ != 0) return;
   uint32_t cookie = 0;
-  if (Succeeded(document_->Advise(this, &cookie)))
-    cookie_ = cookie;
+  if (Succeeded(document_->Advise(this, &cookie))) cookie_ = cookie;
 }
 
 int CDocumentEventHandler::MatchPage() {
@@ -64,13 +59,11 @@ void CDocumentEventHandler::Detach() {
   ComPtr<IVeyLumenoBho> addon = std::move(addon_);
   addon_ = nullptr;
   if (addon) {
-    if (toast_opened_)
-      addon->ToastPopupClose();
+    if (toast_opened_) addon->ToastPopupClose();
     addon->DocumentEventHandlerClose(document_.get());
   }
   toast_opened_ = false;
-  if (document_ && cookie_ != 0)
-    document_->Unadvise(cookie_);
+  if (document_ && cookie_ != 0) document_->Unadvise(cookie_);
   cookie_ = 0;
   host_ = nullptr;
   last_hovered_ = nullptr;
@@ -78,33 +71,30 @@ void CDocumentEventHandler::Detach() {
 }
 
 bool CDocumentEventHandler::PageStep() {
-  if (!document_ || !host_)
-    return false;
+  if (!document_ || !host_) return false;
   if (!controller_.FindLoginFields(document_.get(), nullptr, nullptr)) {
     return false;
   }
   // The host calls may run page code that detaches this handler.
   ComPtr<CDocumentEventHandler> keep(this);
   ComPtr<IHtmlDocument> document = document_;
-  SigninPageHost *host = host_;
+  SigninPageHost* host = host_;
   host->ExposeScriptObject(document.get());
-  const SiteEntry *entry = controller_.entry();
+  const SiteEntry* entry = controller_.entry();
   if (!entry || !entry->HasFlag(kSiteFlagFloatingPanel)) {
     host->ShowStartIcon(document.get(), controller_);
   }
-  if (!host_)
-    return true;
+  if (!host_) return true;
   if (!entry || !entry->HasFlag(kSiteFlagNoToast)) {
     const std::u16string key =
         entry ? entry->url_key : controller_.matched_key();
-    if (host->RequestToast(entry, key) == S_OK)
-      toast_opened_ = true;
+    if (host->RequestToast(entry, key) == S_OK) toast_opened_ = true;
   }
   return true;
 }
 
 bool CDocumentEventHandler::FollowsMouse() const {
-  const SiteEntry *entry = controller_.entry();
+  const SiteEntry* entry = controller_.entry();
   return controller_.matched() && entry &&
          entry->HasFlag(kSiteFlagFloatingPanel);
 }
@@ -114,9 +104,8 @@ bool CDocumentEventHandler::InsideFields(int32_t x, int32_t y) const {
          StrictlyInside(controller_.pw_element(), x, y);
 }
 
-void CDocumentEventHandler::onpropertychange(IHtmlEventObj *event) {
-  if (!controller_.matched())
-    return;
+void CDocumentEventHandler::onpropertychange(IHtmlEventObj* event) {
+  if (!controller_.matched()) return;
   if (event) {
     ComPtr<IHtmlElement> source;
     if (Succeeded(event->get_srcElement(&source)) &&
@@ -127,14 +116,11 @@ void CDocumentEventHandler::onpropertychange(IHtmlEventObj *event) {
   PageStep();
 }
 
-void CDocumentEventHandler::onmouseover(IHtmlEventObj *event) {
-  if (!event || !host_ || !FollowsMouse())
-    return;
+void CDocumentEventHandler::onmouseover(IHtmlEventObj* event) {
+  if (!event || !host_ || !FollowsMouse()) return;
   ComPtr<IHtmlElement> element;
-  if (Failed(event->get_srcElement(&element)) || !element)
-    return;
-  if (last_hovered_ && IsSameObject(element, last_hovered_))
-    return;
+  if (Failed(event->get_srcElement(&element)) || !element) return;
+  if (last_hovered_ && IsSameObject(element, last_hovered_)) return;
   last_hovered_ = element;
   ComPtr<CDocumentEventHandler> keep(this);
   if (!controller_.IsLoginField(element.get())) {
@@ -151,32 +137,29 @@ void CDocumentEventHandler::onmouseover(IHtmlEventObj *event) {
     }
     return;
   }
-  const SiteEntry *entry = controller_.entry();
+  const SiteEntry* entry = controller_.entry();
   if (host_->UsageEnabled() && entry->channel_code != last_reported_channel_) {
     last_reported_channel_ = entry->channel_code;
     host_->ReportPanelShown(entry->channel_code);
   }
   int32_t width = 0, height = 0;
-  if (Failed(element->get_offsetWidth(&width)))
-    width = 0;
-  if (Failed(element->get_offsetHeight(&height)))
-    height = 0;
+  if (Failed(element->get_offsetWidth(&width))) width = 0;
+  if (Failed(element->get_offsetHeight(&height))) height = 0;
   const int32_t offset_x = controller_.panel_offset_x();
   const int32_t offset_y = controller_.panel_offset_y();
-  const Point at{Read(event, &IHtmlEventObj::get_screenX) -
-                     Read(event, &IHtmlEventObj::get_offsetX) +
-                     (offset_x != kUnsetPanelOffset
-                          ? offset_x
-                          : width - host_->PanelWidth() + 95),
-                 Read(event, &IHtmlEventObj::get_screenY) -
-                     Read(event, &IHtmlEventObj::get_offsetY) +
-                     (offset_y != kUnsetPanelOffset ? offset_y : height - 6)};
+  const Point at{
+      Read(event, &IHtmlEventObj::get_screenX) -
+          Read(event, &IHtmlEventObj::get_offsetX) +
+          (offset_x != kUnsetPanelOffset ? offset_x
+                                         : width - host_->PanelWidth() + 95),
+      Read(event, &IHtmlEventObj::get_screenY) -
+          Read(event, &IHtmlEventObj::get_offsetY) +
+          (offset_y != kUnsetPanelOffset ? offset_y : height - 6)};
   host_->ShowPanel(controller_, at);
 }
 
-void CDocumentEventHandler::onmouseout(IHtmlEventObj *event) {
-  if (!event || !host_ || !FollowsMouse())
-    return;
+void CDocumentEventHandler::onmouseout(IHtmlEventObj* event) {
+  if (!event || !host_ || !FollowsMouse()) return;
   ComPtr<IHtmlElement> from;
   if (Succeeded(event->get_fromElement(&from)) && from &&
       controller_.IsLoginField(from.get()) &&
@@ -187,5 +170,5 @@ void CDocumentEventHandler::onmouseout(IHtmlEventObj *event) {
   last_hovered_ = nullptr;
 }
 
-} // namespace vey
-} // namespace corvane
+}  // namespace vey
+}  // namespace corvane

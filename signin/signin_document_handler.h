@@ -31,28 +31,28 @@
 namespace corvane {
 
 class SigninPageHost {
-public:
+ public:
   // Publishes the script object "dralobho" on document's window.
-  virtual void ExposeScriptObject(IHtmlDocument *document) = 0;
+  virtual void ExposeScriptObject(IHtmlDocument* document) = 0;
   // Inserts or moves the inline start icon next to the controller's
   // inputs in document.
-  virtual void ShowStartIcon(IHtmlDocument *document,
-                             LoginFieldController &controller) = 0;
+  virtual void ShowStartIcon(IHtmlDocument* document,
+                             LoginFieldController& controller) = 0;
   // The floating panel's current width, pixels.
   virtual int32_t PanelWidth() = 0;
   // Shows the floating panel for controller at screen point `at` (after
   // the panel's delay), or asks it to hide (after its delay).
-  virtual void ShowPanel(LoginFieldController &controller, Point at) = 0;
+  virtual void ShowPanel(LoginFieldController& controller, Point at) = 0;
   virtual void HidePanel() = 0;
   // Usage statistics: whether they are sent, and one report.
   virtual bool UsageEnabled() = 0;
   virtual void ReportPanelShown(std::u16string_view channel_code) = 0;
   // Asks for the toast of the site `key` (entry may be null); S_OK when a
   // toast was created.
-  virtual HRESULT RequestToast(const SiteEntry *entry,
+  virtual HRESULT RequestToast(const SiteEntry* entry,
                                std::u16string_view key) = 0;
 
-protected:
+ protected:
   ~SigninPageHost() = default;
 };
 
@@ -63,11 +63,11 @@ namespace vey {
 
 // The handler's own interface; it has no members of its own.
 class IDocumentEventHandler : public IUnknown {
-public:
+ public:
   static constexpr IID kIid = MakeGuid("F2B6E8A3-7C1D-4D95-A4E8-1B9C5D3A7E64");
   using Base = IUnknown;
 
-protected:
+ protected:
   ~IDocumentEventHandler() = default;
 };
 
@@ -77,16 +77,16 @@ inline constexpr CLSID kDocumentEventHandlerClsid =
 class CDocumentEventHandler
     : public ComClass<CDocumentEventHandler, IDocumentEventHandler,
                       IHtmlDocumentEvents> {
-public:
+ public:
   // sites outlives the handler (process-wide table).
-  explicit CDocumentEventHandler(const SiteTable &sites);
+  explicit CDocumentEventHandler(const SiteTable& sites);
 
   // Keeps addon and document and connects to the document's events. host
   // is the add-on object behind addon (valid while addon is held). A
   // connection failure leaves the handler without events. Must not be
   // called while attached.
-  void Attach(ComPtr<IVeyLumenoBho> addon, SigninPageHost *host,
-              IHtmlDocument *document);
+  void Attach(ComPtr<IVeyLumenoBho> addon, SigninPageHost* host,
+              IHtmlDocument* document);
   // Matches the document's address against the site table.
   int MatchPage();
   // Closes the toast this handler opened, tells the add-on the page goes
@@ -100,18 +100,18 @@ public:
   // fields were found.
   bool PageStep();
 
-  LoginFieldController &controller() { return controller_; }
-  const LoginFieldController &controller() const { return controller_; }
-  IHtmlDocument *document() const { return document_.get(); }
+  LoginFieldController& controller() { return controller_; }
+  const LoginFieldController& controller() const { return controller_; }
+  IHtmlDocument* document() const { return document_.get(); }
   bool attached() const { return cookie_ != 0; }
   bool toast_opened() const { return toast_opened_; }
 
   // IHtmlDocumentEvents.
-  void onpropertychange(IHtmlEventObj *event) override;
-  void onmouseover(IHtmlEventObj *event) override;
-  void onmouseout(IHtmlEventObj *event) override;
+  void onpropertychange(IHtmlEventObj* event) override;
+  void onmouseover(IHtmlEventObj* event) override;
+  void onmouseout(IHtmlEventObj* event) override;
 
-private:
+ private:
   // A floating-panel page: matched, with a row carrying the panel flag.
   bool FollowsMouse() const;
   // (x, y) lies strictly inside the id or the password input's box.
@@ -121,13 +121,13 @@ private:
   ComPtr<IHtmlDocument> document_;
   LoginFieldController controller_;
   ComPtr<IVeyLumenoBho> addon_;
-  SigninPageHost *host_ = nullptr; // the object behind addon_
+  SigninPageHost* host_ = nullptr;  // the object behind addon_
   ComPtr<IHtmlElement> last_hovered_;
   std::u16string last_reported_channel_;
   bool toast_opened_ = false;
 };
 
-} // namespace vey
-} // namespace corvane
+}  // namespace vey
+}  // namespace corvane
 
-#endif // SIGNIN_SIGNIN_DOCUMENT_HANDLER_H_
+#endif  // SIGNIN_SIGNIN_DOCUMENT_HANDLER_H_

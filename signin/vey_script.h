@@ -29,13 +29,13 @@ namespace corvane {
 
 // Who may call a member through a script object.
 enum class VeyAccess {
-  kAnyPage,     // the login page itself may call it
-  kServiceOnly, // only documents on the service host
+  kAnyPage,      // the login page itself may call it
+  kServiceOnly,  // only documents on the service host
 };
 
 struct VeyMember {
   std::u16string_view name;
-  int number; // DISPID is VeyDispId(number)
+  int number;  // DISPID is VeyDispId(number)
   VeyAccess access;
 };
 
@@ -49,34 +49,34 @@ std::span<const VeyMember> VeyMembers();
 // kDispatch or null. DISP_E_BADPARAMCOUNT for a wrong count,
 // DISP_E_TYPEMISMATCH for a wrong kind, DISP_E_MEMBERNOTFOUND for an
 // unknown DISPID.
-HRESULT VeyGetIDsOfNames(std::u16string_view name, DISPID *id);
-HRESULT VeyInvoke(IVeyLumenoBho &addon, DISPID id,
-                  std::span<const Variant> args, Variant *result);
+HRESULT VeyGetIDsOfNames(std::u16string_view name, DISPID* id);
+HRESULT VeyInvoke(IVeyLumenoBho& addon, DISPID id,
+                  std::span<const Variant> args, Variant* result);
 // The access class of a DISPID; kServiceOnly for unknown ones.
 VeyAccess VeyAccessOf(DISPID id);
 
 // Whether address is on the service host: the configured base address, or
 // the same host over https, followed by '/', '?', '#' or nothing. Scheme
 // and host compare without letter case.
-bool IsServiceAddress(const ServiceContext &service,
+bool IsServiceAddress(const ServiceContext& service,
                       std::u16string_view address);
 
 // The script object one caller receives. Owns a reference on the add-on's
 // interface. `caller_trusted` tells, at each call, whether the caller is
 // on the service host.
 class CVeyScriptObject : public ComClass<CVeyScriptObject, IDispatch> {
-public:
+ public:
   CVeyScriptObject(ComPtr<IVeyLumenoBho> addon,
                    std::function<bool()> caller_trusted)
       : addon_(std::move(addon)), caller_trusted_(std::move(caller_trusted)) {}
 
-  HRESULT GetIDsOfNames(std::u16string_view name, DISPID *id) override {
+  HRESULT GetIDsOfNames(std::u16string_view name, DISPID* id) override {
     return VeyGetIDsOfNames(name, id);
   }
   HRESULT Invoke(DISPID id, uint16_t flags, std::span<const Variant> args,
-                 Variant *result) override;
+                 Variant* result) override;
 
-private:
+ private:
   ComPtr<IVeyLumenoBho> addon_;
   std::function<bool()> caller_trusted_;
 };
@@ -84,9 +84,9 @@ private:
 // A script object bound to document's address as it reads now (a document
 // whose address cannot be read is untrusted).
 ComPtr<IDispatch> MakePageScriptObject(ComPtr<IVeyLumenoBho> addon,
-                                       const ServiceContext &service,
-                                       IHtmlDocument *document);
+                                       const ServiceContext& service,
+                                       IHtmlDocument* document);
 
-} // namespace corvane
+}  // namespace corvane
 
-#endif // SIGNIN_VEY_SCRIPT_H_
+#endif  // SIGNIN_VEY_SCRIPT_H_
