@@ -1,10 +1,12 @@
 #include "signin/start_icon_bar.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "signin/start_icon_images.h"
 #include "signin/vey_lumeno_interfaces.h"
+#include "signin/vey_script.h"
 
 namespace corvane {
 namespace {
@@ -262,6 +264,13 @@ int InsertStartIcon(IHtmlDocument* document,
 HRESULT ExposeScriptObject(IHtmlDocument* document,
                            const ComPtr<IDispatch>& script_object) {
   return PublishScriptObject(document, kVeyScriptObjectName, script_object);
+}
+
+HRESULT ExposeScriptObject(IHtmlDocument* document, ComPtr<IVeyLumenoBho> addon,
+                           const ServiceContext& service) {
+  if (!document || !addon) return S_FALSE;
+  return ExposeScriptObject(
+      document, MakePageScriptObject(std::move(addon), service, document));
 }
 
 int ShowStartIcon(IHtmlDocument* document,

@@ -21,6 +21,7 @@
 #include "signin/login_field_controller.h"
 #include "signin/site_entry.h"
 #include "signin/usage_statistics.h"
+#include "signin/vey_lumeno_interfaces.h"
 
 namespace corvane {
 
@@ -99,6 +100,11 @@ int InsertStartIcon(IHtmlDocument* document,
 // made, assignment refused).
 HRESULT ExposeScriptObject(IHtmlDocument* document,
                            const ComPtr<IDispatch>& script_object);
+// The same with the script object made here: a page script object of addon
+// bound to the document's address (vey_script.h), so the page reaches only
+// what its origin may call, never the add-on object itself.
+HRESULT ExposeScriptObject(IHtmlDocument* document, ComPtr<IVeyLumenoBho> addon,
+                           const ServiceContext& service);
 
 // After a successful field search without restrictions: for a page
 // without an entry or whose entry does not carry kSiteFlagFloatingPanel,
