@@ -28,7 +28,7 @@ namespace corvane {
 // The handler's own interface; it has no members of its own.
 class IDocumentEventHandler : public IUnknown {
  public:
-  static constexpr IID kIid = MakeGuid("8B1F5C3A-6E2D-4A9B-B7C4-2F3E1D0A9C58");
+  static constexpr IID kIid = MakeGuid("2C8E4F67-9D1A-4B73-A5E6-7F3B1C9D2A48");
   using Base = IUnknown;
 
  protected:

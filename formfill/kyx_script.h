@@ -36,7 +36,7 @@ inline constexpr char16_t kKyxClientVersion[] = u"1.3.8.0";
 // IHtmlDocument and treat anything else as no document.
 class IKyxParloBho : public IDispatch {
  public:
-  static constexpr IID kIid = MakeGuid("5E0C2B71-8A4D-4F7B-9C3E-1D2A6B7F8E91");
+  static constexpr IID kIid = MakeGuid("A7F31C52-4B8E-4D29-9C63-1E5A7B2D8F34");
   using Base = IDispatch;
 
   virtual HRESULT InstallWebInterface(IUnknown* document) = 0;

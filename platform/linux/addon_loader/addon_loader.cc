@@ -1,0 +1,124 @@
+#include "platform/linux/addon_loader/addon_loader.h"
+
+#include <utility>
+
+#include "formfill/site_interfaces.h"
+
+namespace corvane {
+
+TabAddons::~TabAddons() {
+  for (Entry& entry : entries_) {
+    if (auto with_site = ComPtr<IUnknown>(entry.object).As<IObjectWithSite>()) {
+      with_site->SetSite(nullptr);
+    }
+    entry.object = nullptr;
+  }
+}
+
+IUnknown* TabAddons::Find(const CLSID& clsid) const {
+  for (const Entry& entry : entries_) {
+    if (entry.clsid == clsid) return entry.object.get();
+  }
+  return nullptr;
+}
+
+AddonLoader::~AddonLoader() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  for (auto& [path, loaded] : loaded_) loaded.class_objects.clear();
+  loaded_.clear();
+}
+
+void AddonLoader::Note(std::string problem) {
+  problems_.push_back(std::move(problem));
+}
+
+AddonLoader::Loaded* AddonLoader::LoadLocked(const std::string& path) {
+  auto it = loaded_.find(path);
+  if (it != loaded_.end()) return &it->second;
+  std::string error;
+  std::unique_ptr<AddonLibrary> library = AddonLibrary::Load(path, &error);
+  if (!library) {
+    Note(error);
+    return nullptr;
+  }
+  Loaded& loaded = loaded_[path];
+  loaded.library = std::move(library);
+  return &loaded;
+}
+
+std::unique_ptr<TabAddons> AddonLoader::AttachTab(IUnknown* site) {
+  AddonScan scan = FindRegisteredAddons(store_);
+  std::vector<TabAddons::Entry> entries;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::string& problem : scan.problems) Note(std::move(problem));
+    for (const RegisteredAddon& addon : scan.addons) {
+      Loaded* loaded = LoadLocked(addon.library_path);
+      if (!loaded) continue;
+      ComPtr<IClassFactory>& factory = loaded->class_objects[addon.clsid];
+      if (!factory) {
+        if (HRESULT hr = loaded->library->GetClassObject(addon.clsid, &factory);
+            Failed(hr) || !factory) {
+          loaded->class_objects.erase(addon.clsid);
+          Note("no class object for " + addon.clsid.ToBracedAscii() + " in " +
+               addon.library_path);
+          continue;
+        }
+      }
+      ComPtr<IUnknown> object;
+      if (Failed(factory->CreateInstance(nullptr, IUnknown::kIid,
+                                         object.ReleaseAndGetAddressOf())) ||
+          !object) {
+        Note("cannot make " + addon.clsid.ToBracedAscii());
+        continue;
+      }
+      entries.push_back({addon.clsid, std::move(object), loaded->library});
+    }
+  }
+  // Siting runs the add-ons' code: outside the loader's lock.
+  std::vector<TabAddons::Entry> sited;
+  for (TabAddons::Entry& entry : entries) {
+    ComPtr<IObjectWithSite> with_site = entry.object.As<IObjectWithSite>();
+    if (!with_site || with_site->SetSite(site) != S_OK) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      Note("add-on " + entry.clsid.ToBracedAscii() + " refused the site");
+      if (with_site) with_site->SetSite(nullptr);
+      continue;
+    }
+    sited.push_back(std::move(entry));
+  }
+  return std::make_unique<TabAddons>(std::move(sited));
+}
+
+size_t AddonLoader::UnloadUnused() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  size_t unloaded = 0;
+  for (auto it = loaded_.begin(); it != loaded_.end();) {
+    Loaded& loaded = it->second;
+    // Only the loader holds it: no tab has objects of it.
+    if (loaded.library.use_count() == 1) {
+      loaded.class_objects.clear();
+      if (loaded.library->CanUnloadNow() == S_OK) {
+        it = loaded_.erase(it);
+        ++unloaded;
+        continue;
+      }
+    }
+    ++it;
+  }
+  return unloaded;
+}
+
+std::vector<std::string> AddonLoader::loaded_libraries() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  std::vector<std::string> paths;
+  for (const auto& [path, loaded] : loaded_) paths.push_back(path);
+  return paths;
+}
+
+std::vector<std::string> AddonLoader::problems() const {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return problems_;
+}
+
+}  // namespace corvane

@@ -1,0 +1,75 @@
+#include "platform/linux/addon_loader/addon_registry.h"
+
+#include "core/identity/registry_value.h"
+#include "core/text/text_convert.h"
+
+namespace corvane {
+namespace {
+
+// Whether Flags of the class's extension settings mark it disabled; the
+// user's settings win over the machine's.
+bool IsDisabled(SettingsStore& store, const std::u16string& clsid_text) {
+  for (RegRoot root : {RegRoot::kCurrentUser, RegRoot::kLocalMachine}) {
+    RegKey key;
+    if (store.OpenKey(
+            root, std::u16string(kExtensionSettingsKey) + u"\\" + clsid_text,
+            KEY_READ, &key) != ERROR_SUCCESS) {
+      continue;
+    }
+    uint32_t flags = 0;
+    if (ReadDwordValue(key, u"Flags", &flags) == ERROR_SUCCESS) {
+      return (flags & kExtensionDisabledFlag) != 0;
+    }
+  }
+  return false;
+}
+
+// The InprocServer32 path of the class; empty when there is none.
+std::u16string ServerPath(SettingsStore& store,
+                          const std::u16string& clsid_text) {
+  for (RegRoot root : {RegRoot::kClassesRootUser, RegRoot::kClassesRoot}) {
+    RegKey key;
+    if (store.OpenKey(root, u"CLSID\\" + clsid_text + u"\\InprocServer32",
+                      KEY_READ, &key) != ERROR_SUCCESS) {
+      continue;
+    }
+    std::u16string path;
+    if (ReadStringValue(key, u"", 4096, &path, nullptr) == ERROR_SUCCESS &&
+        !path.empty()) {
+      return path;
+    }
+  }
+  return u"";
+}
+
+}  // namespace
+
+AddonScan FindRegisteredAddons(SettingsStore& store) {
+  AddonScan scan;
+  RegKey objects;
+  if (store.OpenKey(RegRoot::kLocalMachine, kBrowserHelperObjectsKey, KEY_READ,
+                    &objects) != ERROR_SUCCESS) {
+    return scan;
+  }
+  std::vector<std::u16string> names;
+  objects.EnumSubKeys(&names);
+  for (const std::u16string& name : names) {
+    const std::optional<Guid> clsid = Guid::Parse(ToUtf8(name));
+    if (!clsid) {
+      scan.problems.push_back("not a class id: " + ToUtf8(name));
+      continue;
+    }
+    const std::u16string clsid_text = clsid->ToBracedText();
+    if (IsDisabled(store, clsid_text)) continue;
+    const std::u16string path = ServerPath(store, clsid_text);
+    if (path.empty()) {
+      scan.problems.push_back("no InprocServer32 path for " +
+                              ToUtf8(clsid_text));
+      continue;
+    }
+    scan.addons.push_back({*clsid, ToUtf8(path)});
+  }
+  return scan;
+}
+
+}  // namespace corvane
