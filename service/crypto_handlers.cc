@@ -4,6 +4,7 @@
 // under the channel key for PutAuthInfo, and the channel cipher itself.
 #include <json/json.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -96,9 +97,21 @@ ServiceReply ServiceHandlers::Crypto(const ServiceRequest& request) {
     if (!account || account->login_id != value("loginId")) {
       return TextReply(404, "no such account");
     }
+    if (!accounts_) return TextReply(503, "the account key is not configured");
+    // The one place a stored password is opened: straight into the
+    // channel cipher of this reply.
+    std::string password, why;
+    if (!accounts_->Open(*account, &password, &why)) {
+      return TextReply(500,
+                       "the stored password does not open with the account "
+                       "key");
+    }
     std::string id_cipher, password_cipher;
-    if (!ChannelEncrypt(key, account->login_id, &id_cipher) ||
-        !ChannelEncrypt(key, account->password, &password_cipher)) {
+    const bool sealed_for_channel =
+        ChannelEncrypt(key, account->login_id, &id_cipher) &&
+        ChannelEncrypt(key, password, &password_cipher);
+    std::fill(password.begin(), password.end(), '\0');
+    if (!sealed_for_channel) {
       return TextReply(500, "the account cannot be encrypted");
     }
     // The third token is a one-time code the page gets back from

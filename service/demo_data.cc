@@ -158,9 +158,9 @@ ServiceData DemoData() {
               "서울특별시 중구 세종대로 110", "예제빌딩 3층", "19900102", "M",
               "gildong@example.com"}};
   d.accounts = {
-      {kDemoUserId, "ZZ20000001", "gildong", "demo-pass-1"},
-      {kDemoUserId, "ZZ20000002", "gildong.hong", "demo-pass-2"},
-      {kDemoUserId, "ZZ20000003", "gift_gildong", "demo-pass-3"},
+      {kDemoUserId, "ZZ20000001", "gildong", "demo-pass-1", ""},
+      {kDemoUserId, "ZZ20000002", "gildong.hong", "demo-pass-2", ""},
+      {kDemoUserId, "ZZ20000003", "gift_gildong", "demo-pass-3", ""},
   };
   VersionRow version;
   version.client_version = kDemoClientVersion;

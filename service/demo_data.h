@@ -1,6 +1,8 @@
 // The demo data set a new, empty database starts with: the demo sites'
 // site list rows, field lists, channel lines and sign-in rows, one demo
-// user with accounts, and one client version with a small ZIP bundle.
+// user with accounts, and one client version with a small ZIP bundle. The
+// demo accounts' passwords come in plain text; they are sealed
+// (account_sealer.h) before the data is stored.
 //
 // Free functions; any thread may call.
 #ifndef SERVICE_DEMO_DATA_H_

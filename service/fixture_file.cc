@@ -131,7 +131,8 @@ std::string WriteFixture(const ServiceData& data) {
     row["userId"] = a.user_id;
     row["channelCode"] = a.channel_code;
     row["loginId"] = a.login_id;
-    row["password"] = a.password;
+    // The sealed form only; a plain password is never written out.
+    row["passwordSealed"] = a.sealed_password;
     accounts.append(row);
   }
   Json::Value& versions = root["versions"] = Json::Value(Json::arrayValue);
@@ -229,7 +230,8 @@ bool ReadFixture(std::string_view text, ServiceData* data, std::string* error) {
     bool good = Text(row, "userId", &a.user_id) &&
                 Text(row, "channelCode", &a.channel_code) &&
                 Text(row, "loginId", &a.login_id) &&
-                Text(row, "password", &a.password);
+                Text(row, "password", &a.password) &&
+                Text(row, "passwordSealed", &a.sealed_password);
     out.accounts.push_back(std::move(a));
     return good;
   }) && reader.Rows("versions", false, [&](const Json::Value& row) {

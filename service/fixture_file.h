@@ -4,6 +4,12 @@
 // nested JSON objects (their "result"); bundles are Base64 text; release
 // notes are the RTF text.
 //
+// Account passwords: the file written holds each password only sealed
+// ("passwordSealed", account_sealer.h), so an exported file can be read
+// back into a service with the same account key and shows no password. A
+// file written by hand may give "password" in plain text instead; the
+// import seals it before anything is stored.
+//
 // Free functions; any thread may call.
 #ifndef SERVICE_FIXTURE_FILE_H_
 #define SERVICE_FIXTURE_FILE_H_

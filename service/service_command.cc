@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,7 @@
 #include "platform/config/key_files.h"
 #include "platform/config/settings_file.h"
 #include "platform/linux/clock/real_clock.h"
+#include "service/account_sealer.h"
 #include "service/demo_data.h"
 #include "service/demo_sites.h"
 #include "service/fixture_file.h"
@@ -49,17 +51,68 @@ constexpr char kHelp[] =
     "\n"
     "Settings ([service] section of the settings file): listen, database,\n"
     "service_private_key, client_public_key, phone_token_key,\n"
-    "update_signing_key, demo_listen; [hosts] update names the base of the\n"
+    "update_signing_key, demo_listen, account_key (the key that seals the\n"
+    "stored account passwords; made owner-only on first use when missing);\n"
+    "[hosts] update names the base of the\n"
     "bundle and release-notes addresses of the version reply.\n"
     "The key files are made by corvane-keys.\n";
+
+std::string AccountKeyPath(const Settings& settings) {
+  std::string path = settings.Get("service", "account_key");
+  return path.empty() ? DefaultDataFolder() + "/account.key" : path;
+}
+
+// The sealer of the account passwords, with the key file of the settings;
+// a missing key file is made first (owner-only) when `create`. Null after
+// one line on err.
+std::unique_ptr<AccountSealer> OpenAccountSealer(const Settings& settings,
+                                                 bool create, std::ostream& out,
+                                                 std::ostream& err) {
+  const std::string path = AccountKeyPath(settings);
+  std::string key, error;
+  bool created = false;
+  const bool loaded = create
+                          ? LoadOrCreateAccountKey(path, &key, &created, &error)
+                          : LoadAccountKey(path, &key, &error);
+  if (!loaded) {
+    err << "corvane-service: " << error << "\n";
+    return nullptr;
+  }
+  if (created) {
+    out << "corvane-service: new account key written to " << path
+        << " (owner-only)\n";
+  }
+  std::unique_ptr<AccountSealer> sealer = AccountSealer::Create(key, &error);
+  std::fill(key.begin(), key.end(), '\0');
+  if (!sealer) err << "corvane-service: " << error << "\n";
+  return sealer;
+}
+
+// A database of an older version keeps its passwords in the clear: they
+// are sealed (making the key file when needed) before anything else.
+bool SealOlderDatabase(ServiceStore& store, const Settings& settings,
+                       std::ostream& out, std::ostream& err) {
+  if (!store.HoldsClearPasswords()) return true;
+  std::unique_ptr<AccountSealer> sealer =
+      OpenAccountSealer(settings, /*create=*/true, out, err);
+  if (!sealer) return false;
+  std::string error;
+  if (!store.SealClearPasswords(*sealer, &error)) {
+    err << "corvane-service: cannot seal the stored passwords: " << error
+        << "\n";
+    return false;
+  }
+  out << "corvane-service: the stored passwords are sealed now\n";
+  return true;
+}
 
 std::string DatabasePath(const Settings& settings) {
   std::string path = settings.Get("service", "database");
   return path.empty() ? DefaultDataFolder() + "/service.db" : path;
 }
 
-// The database holds the demo accounts' passwords: a new file is made
-// owner-only before SQLite opens it.
+// The database holds the accounts (passwords sealed) and the users'
+// profiles: a new file is made owner-only before SQLite opens it.
 std::unique_ptr<ServiceStore> OpenStore(const Settings& settings,
                                         std::ostream& err) {
   std::string path = DatabasePath(settings);
@@ -119,19 +172,43 @@ bool BindListener(ServiceListener& listener, const std::string& setting,
   return true;
 }
 
+// One line when a stored account does not open with the account key (a
+// database sealed under another key): the service still runs, and that
+// account's reply to the sign-in view fails.
+void WarnAboutForeignAccounts(ServiceStore& store, const AccountSealer& sealer,
+                              std::ostream& err) {
+  ServiceData data;
+  std::string error;
+  if (!store.ReadAll(&data, &error)) return;
+  for (const AccountRow& row : data.accounts) {
+    std::string plain;
+    if (!sealer.Open(row, &plain, &error)) {
+      err << "corvane-service: warning: " << error << "\n";
+      return;
+    }
+    std::fill(plain.begin(), plain.end(), '\0');
+  }
+}
+
 int Serve(std::ostream& out, std::ostream& err) {
   Settings settings;
   if (!ReadSettings(&settings, err)) return 1;
   std::unique_ptr<ServiceStore> store = OpenStore(settings, err);
   if (!store) return 1;
+  std::unique_ptr<AccountSealer> accounts =
+      OpenAccountSealer(settings, /*create=*/true, out, err);
+  if (!accounts) return 1;
+  if (!SealOlderDatabase(*store, settings, out, err)) return 1;
   if (store->IsEmpty()) {
     std::string error;
-    if (!store->ReplaceAll(DemoData(), &error)) {
+    ServiceData demo = DemoData();
+    if (!accounts->SealAll(&demo, &error) || !store->ReplaceAll(demo, &error)) {
       err << "corvane-service: cannot store the demo data: " << error << "\n";
       return 1;
     }
     out << "corvane-service: new database, demo data set stored\n";
   }
+  WarnAboutForeignAccounts(*store, *accounts, err);
   std::optional<ServiceKeys> keys;
   {
     ServiceKeys loaded;
@@ -148,8 +225,8 @@ int Serve(std::ostream& out, std::ostream& err) {
   AddEmbeddedPages(&pages);
   AddEmbeddedDemoSites(&demo_files);
   RealClock clock;
-  ServiceHandlers handlers(*store, std::move(keys), clock, settings.update_host,
-                           &pages);
+  ServiceHandlers handlers(*store, std::move(keys), accounts.get(), clock,
+                           settings.update_host, &pages);
   ServiceListener service(
       [&handlers](const ServiceRequest& r) { return handlers.Handle(r); });
   ServiceListener demo([&demo_files](const ServiceRequest& r) {
@@ -200,8 +277,16 @@ int Import(const std::string& file, std::ostream& out, std::ostream& err) {
   }
   Settings settings;
   if (!ReadSettings(&settings, err)) return 1;
+  std::unique_ptr<AccountSealer> accounts =
+      OpenAccountSealer(settings, /*create=*/true, out, err);
+  if (!accounts) return 1;
+  if (!accounts->SealAll(&data, &error)) {
+    err << "corvane-service: " << file << ": " << error << "\n";
+    return 1;
+  }
   std::unique_ptr<ServiceStore> store = OpenStore(settings, err);
   if (!store) return 1;
+  if (!SealOlderDatabase(*store, settings, out, err)) return 1;
   if (!store->ReplaceAll(data, &error)) {
     err << "corvane-service: import failed, nothing changed: " << error << "\n";
     return 1;
@@ -218,6 +303,8 @@ int Export(const std::string& file, std::ostream& out, std::ostream& err) {
   if (!ReadSettings(&settings, err)) return 1;
   std::unique_ptr<ServiceStore> store = OpenStore(settings, err);
   if (!store) return 1;
+  // Messages go to err: the fixture may be going to standard output.
+  if (!SealOlderDatabase(*store, settings, err, err)) return 1;
   ServiceData data;
   std::string error;
   if (!store->ReadAll(&data, &error)) {
@@ -229,7 +316,7 @@ int Export(const std::string& file, std::ostream& out, std::ostream& err) {
     out << text;
     return 0;
   }
-  // The fixture holds the accounts' passwords: owner-only.
+  // Owner-only: the fixture holds the accounts (their passwords sealed).
   int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
   bool ok = fd >= 0 && ::write(fd, text.data(), text.size()) ==
                            static_cast<ssize_t>(text.size());

@@ -51,12 +51,17 @@ struct UserRow {
   std::string email;
 };
 
-// A sign-in account of a user for one channel of the sign-in table.
+// A sign-in account of a user for one channel of the sign-in table. At
+// rest (the database, an exported fixture) only sealed_password is set:
+// the password sealed under the service's account key (account_sealer.h).
+// `password` holds the plain text only in memory: in the demo data and a
+// hand-written fixture before they are sealed.
 struct AccountRow {
   std::string user_id;
   std::string channel_code;
   std::string login_id;
   std::string password;
+  std::string sealed_password;
 };
 
 // A client version with its bundle and release notes. The current version

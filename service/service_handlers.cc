@@ -74,11 +74,13 @@ ServiceReply JsonReply(std::string json) {
 }
 
 ServiceHandlers::ServiceHandlers(ServiceStore& store,
-                                 std::optional<ServiceKeys> keys, Clock& clock,
+                                 std::optional<ServiceKeys> keys,
+                                 const AccountSealer* accounts, Clock& clock,
                                  std::string update_host,
                                  const StaticFiles* pages)
     : store_(store),
       keys_(std::move(keys)),
+      accounts_(accounts),
       clock_(clock),
       update_host_(std::move(update_host)),
       pages_(pages) {}

@@ -19,6 +19,7 @@
 
 #include "core/crypto/crypto_keys.h"
 #include "platform/api/clock.h"
+#include "service/account_sealer.h"
 #include "service/service_store.h"
 
 namespace corvane {
@@ -50,10 +51,12 @@ class ServiceHandlers {
   // update_host: "scheme://host[:port]" of the update file host, the base
   // of the addresses the version reply names. keys: nullopt when the
   // service runs without its key files; then the version reply and the
-  // crypto calls answer 503.
+  // crypto calls answer 503. accounts opens the stored account passwords
+  // (only for the sign-in view page's account reply); null: that reply
+  // answers 503.
   ServiceHandlers(ServiceStore& store, std::optional<ServiceKeys> keys,
-                  Clock& clock, std::string update_host,
-                  const StaticFiles* pages);
+                  const AccountSealer* accounts, Clock& clock,
+                  std::string update_host, const StaticFiles* pages);
 
   ServiceReply Handle(const ServiceRequest& request);
 
@@ -71,6 +74,7 @@ class ServiceHandlers {
 
   ServiceStore& store_;
   std::optional<ServiceKeys> keys_;
+  const AccountSealer* accounts_;
   Clock& clock_;
   std::string update_host_;
   const StaticFiles* pages_;

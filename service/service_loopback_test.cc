@@ -20,6 +20,7 @@
 #include "formfill/site_catalogue.h"
 #include "gtest/gtest.h"
 #include "platform/linux/curl_network/curl_network.h"
+#include "service/account_sealer.h"
 #include "service/demo_data.h"
 #include "service/service_handlers.h"
 #include "service/service_listener.h"
@@ -73,7 +74,11 @@ class ServiceLoopbackTest : public ::testing::Test {
     std::string error;
     store_ = ServiceStore::Open(":memory:", &error);
     ASSERT_NE(store_, nullptr) << error;
-    ASSERT_TRUE(store_->ReplaceAll(DemoData(), &error)) << error;
+    accounts_ = AccountSealer::Create(std::string(32, 'a'), &error);
+    ASSERT_NE(accounts_, nullptr) << error;
+    ServiceData demo = DemoData();
+    ASSERT_TRUE(accounts_->SealAll(&demo, &error)) << error;
+    ASSERT_TRUE(store_->ReplaceAll(demo, &error)) << error;
     cache_ = ::testing::TempDir() + "/corvane-service-cache";
     (void)std::system(("rm -rf '" + cache_ + "'").c_str());
     keys_ = TestKeySet(0);
@@ -81,8 +86,8 @@ class ServiceLoopbackTest : public ::testing::Test {
         [this](const ServiceRequest& r) { return handlers_->Handle(r); });
     ASSERT_TRUE(listener_->Bind("127.0.0.1", 0, &error)) << error;
     host_ = "http://127.0.0.1:" + std::to_string(listener_->port());
-    handlers_ = std::make_unique<ServiceHandlers>(*store_, keys_.ServiceSide(),
-                                                  clock_, host_, nullptr);
+    handlers_ = std::make_unique<ServiceHandlers>(
+        *store_, keys_.ServiceSide(), accounts_.get(), clock_, host_, nullptr);
     network_ = std::make_unique<CurlNetwork>(cache_);
     context_ = std::make_unique<ServiceContext>(
         ServiceContext{*network_, clock_, host_, host_, host_});
@@ -107,6 +112,7 @@ class ServiceLoopbackTest : public ::testing::Test {
   KeySet keys_;
   std::string cache_;
   std::unique_ptr<ServiceStore> store_;
+  std::unique_ptr<AccountSealer> accounts_;
   std::unique_ptr<ServiceHandlers> handlers_;
   std::unique_ptr<ServiceListener> listener_;
   std::string host_;
@@ -360,6 +366,25 @@ TEST_F(ServiceLoopbackTest, AccountTravelsUnderTheChannelKey) {
   EXPECT_EQ(id.str(), u"gildong");
   EXPECT_EQ(password.str(), u"demo-pass-1");
   EXPECT_FALSE(auth.substr(second + 1).empty());
+}
+
+TEST_F(ServiceLoopbackTest, AccountSealedUnderAnotherKeyIsRefusedInOneLine) {
+  std::string error;
+  auto other = AccountSealer::Create(std::string(32, 'z'), &error);
+  ServiceData demo = DemoData();
+  ASSERT_TRUE(other->SealAll(&demo, &error)) << error;
+  ASSERT_TRUE(store_->ReplaceAll(demo, &error)) << error;
+  CryptoChannel client(keys_.ClientKeys());
+  Bstr seed;
+  ASSERT_EQ(client.InitCrypto(&seed), S_OK);
+  std::string form = "seed=" + ToUtf8(seed.str());
+  form.replace(form.find(' '), 1, "%20");
+  Collect reply =
+      Send("POST", host_ + "/api/auth_info",
+           form + "&userId=demo&channelCode=ZZ20000001&loginId=gildong");
+  EXPECT_EQ(reply.status, 500);
+  EXPECT_EQ(reply.body.find("demo-pass"), std::string::npos);
+  EXPECT_EQ(reply.body.find('\n'), reply.body.size() - 1) << reply.body;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include "service/account_sealer.h"
 #include "service/sqlite_statement.h"
 
 namespace corvane {
@@ -26,7 +27,7 @@ CREATE TABLE IF NOT EXISTS users (
   birth TEXT NOT NULL, gender TEXT NOT NULL, email TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS accounts (
   id INTEGER PRIMARY KEY, user_id TEXT NOT NULL, channel_code TEXT NOT NULL,
-  login_id TEXT NOT NULL, password TEXT NOT NULL);
+  login_id TEXT NOT NULL, sealed_password TEXT NOT NULL);
 CREATE TABLE IF NOT EXISTS versions (
   id INTEGER PRIMARY KEY, client_version TEXT NOT NULL UNIQUE,
   name TEXT NOT NULL, forced_update INTEGER NOT NULL,
@@ -111,15 +112,27 @@ bool InsertUser(sqlite3* db, const UserRow& u) {
       .Run();
 }
 
+// Only sealed passwords are stored; a row with a plain one is refused.
 bool InsertAccount(sqlite3* db, const AccountRow& a) {
+  if (!a.password.empty() || a.sealed_password.empty()) return false;
   return SqliteStatement(db,
                          "INSERT INTO accounts (user_id, channel_code, "
-                         "login_id, password) VALUES (?1, ?2, ?3, ?4)")
+                         "login_id, sealed_password) VALUES (?1, ?2, ?3, ?4)")
       .Bind(1, a.user_id)
       .Bind(2, a.channel_code)
       .Bind(3, a.login_id)
-      .Bind(4, a.password)
+      .Bind(4, a.sealed_password)
       .Run();
+}
+
+AccountRow SealedAccount(std::string user_id, std::string channel_code,
+                         std::string login_id, std::string sealed) {
+  AccountRow row;
+  row.user_id = std::move(user_id);
+  row.channel_code = std::move(channel_code);
+  row.login_id = std::move(login_id);
+  row.sealed_password = std::move(sealed);
+  return row;
 }
 
 bool InsertVersion(sqlite3* db, const VersionRow& v) {
@@ -221,14 +234,14 @@ bool ReadAccounts(sqlite3* db, const std::string* user_id,
   out->clear();
   SqliteStatement q(db, user_id != nullptr
                             ? "SELECT user_id, channel_code, login_id, "
-                              "password FROM accounts WHERE user_id = ?1 "
-                              "ORDER BY id"
+                              "sealed_password FROM accounts WHERE user_id = "
+                              "?1 ORDER BY id"
                             : "SELECT user_id, channel_code, login_id, "
-                              "password FROM accounts ORDER BY id");
+                              "sealed_password FROM accounts ORDER BY id");
   if (user_id != nullptr) q.Bind(1, *user_id);
   int rc;
   while ((rc = q.Step()) == SQLITE_ROW) {
-    out->push_back({q.Text(0), q.Text(1), q.Text(2), q.Text(3)});
+    out->push_back(SealedAccount(q.Text(0), q.Text(1), q.Text(2), q.Text(3)));
   }
   return rc == SQLITE_DONE;
 }
@@ -275,6 +288,9 @@ std::unique_ptr<ServiceStore> ServiceStore::Open(const std::string& path,
     return nullptr;
   }
   sqlite3_busy_timeout(db, 5000);
+  // Deleted content is overwritten, so nothing removed (an account's
+  // sealed text, a table of an older version) lingers in free pages.
+  sqlite3_exec(db, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr);
   if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
     *error = DbError(db, ("cannot create the tables of " + path).c_str());
     sqlite3_close(db);
@@ -284,6 +300,74 @@ std::unique_ptr<ServiceStore> ServiceStore::Open(const std::string& path,
 }
 
 ServiceStore::~ServiceStore() { sqlite3_close(db_); }
+
+bool ServiceStore::HoldsClearPasswords() {
+  std::lock_guard<std::mutex> lock(mutex_);
+  return HoldsClearPasswordsLocked();
+}
+
+bool ServiceStore::HoldsClearPasswordsLocked() {
+  SqliteStatement q(db_,
+                    "SELECT COUNT(*) FROM pragma_table_info('accounts') "
+                    "WHERE name = 'password'");
+  return q.Step() == SQLITE_ROW && q.Int(0) > 0;
+}
+
+bool ServiceStore::SealClearPasswords(const AccountSealer& sealer,
+                                      std::string* error) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  if (!HoldsClearPasswordsLocked()) return true;
+  {
+    Transaction tx(db_);
+    if (!tx.began()) {
+      *error = DbError(db_, "cannot start a transaction");
+      return false;
+    }
+    std::vector<AccountRow> rows;
+    {
+      SqliteStatement q(db_,
+                        "SELECT user_id, channel_code, login_id, password "
+                        "FROM accounts ORDER BY id");
+      int rc;
+      while ((rc = q.Step()) == SQLITE_ROW) {
+        AccountRow row;
+        row.user_id = q.Text(0);
+        row.channel_code = q.Text(1);
+        row.login_id = q.Text(2);
+        row.password = q.Text(3);
+        rows.push_back(std::move(row));
+      }
+      if (rc != SQLITE_DONE) {
+        *error = DbError(db_, "cannot read the accounts");
+        return false;
+      }
+    }
+    for (AccountRow& row : rows) {
+      if (!sealer.Seal(&row, error)) return false;
+    }
+    if (!SqliteStatement(db_, "DROP TABLE accounts").Run() ||
+        sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+      *error = DbError(db_, "cannot renew the accounts table");
+      return false;
+    }
+    for (const AccountRow& row : rows) {
+      if (!InsertAccount(db_, row)) {
+        *error = DbError(db_, ("account of " + row.user_id).c_str());
+        return false;
+      }
+    }
+    if (!tx.Commit()) {
+      *error = DbError(db_, "cannot commit");
+      return false;
+    }
+  }
+  // Rebuilds the file, so no page of the old table is left in it.
+  if (sqlite3_exec(db_, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK) {
+    *error = DbError(db_, "cannot compact the database");
+    return false;
+  }
+  return true;
+}
 
 bool ServiceStore::IsEmpty() {
   std::lock_guard<std::mutex> lock(mutex_);
@@ -345,7 +429,13 @@ bool ServiceStore::ReplaceAll(const ServiceData& data, std::string* error) {
     if (!InsertUser(db_, u)) return fail("user " + u.user_id);
   }
   for (const AccountRow& a : data.accounts) {
-    if (!InsertAccount(db_, a)) return fail("account of " + a.user_id);
+    if (!InsertAccount(db_, a)) {
+      if (!a.password.empty() || a.sealed_password.empty()) {
+        *error = "account of " + a.user_id + " is not sealed";
+        return false;
+      }
+      return fail("account of " + a.user_id);
+    }
   }
   for (const VersionRow& v : data.versions) {
     if (!InsertVersion(db_, v)) return fail("version " + v.client_version);
@@ -454,12 +544,12 @@ std::optional<AccountRow> ServiceStore::Account(
     const std::string& user_id, const std::string& channel_code) {
   std::lock_guard<std::mutex> lock(mutex_);
   SqliteStatement q(db_,
-                    "SELECT user_id, channel_code, login_id, password FROM "
-                    "accounts WHERE user_id = ?1 AND channel_code = ?2 ORDER "
-                    "BY id LIMIT 1");
+                    "SELECT user_id, channel_code, login_id, "
+                    "sealed_password FROM accounts WHERE user_id = ?1 AND "
+                    "channel_code = ?2 ORDER BY id LIMIT 1");
   q.Bind(1, user_id).Bind(2, channel_code);
   if (q.Step() != SQLITE_ROW) return std::nullopt;
-  return AccountRow{q.Text(0), q.Text(1), q.Text(2), q.Text(3)};
+  return SealedAccount(q.Text(0), q.Text(1), q.Text(2), q.Text(3));
 }
 
 bool ServiceStore::Accounts(const std::string& user_id,

@@ -22,6 +22,8 @@ struct sqlite3;
 
 namespace corvane {
 
+class AccountSealer;
+
 class ServiceStore {
  public:
   // Opens (creating when needed) the database at path; ":memory:" gives a
@@ -32,13 +34,22 @@ class ServiceStore {
   ServiceStore(const ServiceStore&) = delete;
   ServiceStore& operator=(const ServiceStore&) = delete;
 
+  // True when the accounts table is of an older version that kept the
+  // passwords in the clear.
+  bool HoldsClearPasswords();
+  // Seals the passwords of such a table under sealer's key, renews the
+  // table and compacts the file, so no clear password is left in it.
+  // True at once when there is nothing to seal; on false nothing changed.
+  bool SealClearPasswords(const AccountSealer& sealer, std::string* error);
+
   // True when the database holds no served data (no sites, channel lines,
   // sign-in lines, users or versions): a new database.
   bool IsEmpty();
 
   // Replaces the whole content with `data` in one transaction. On false
-  // (*error says why) nothing changed. Report and statistics ids are
-  // assigned anew in their order.
+  // (*error says why) nothing changed. Accounts must be sealed (only
+  // sealed_password set); one that is not is refused. Report and statistics ids
+  // are assigned anew in their order.
   bool ReplaceAll(const ServiceData& data, std::string* error);
   // The whole content, every table in its insertion order.
   bool ReadAll(ServiceData* data, std::string* error);
@@ -67,6 +78,7 @@ class ServiceStore {
  private:
   explicit ServiceStore(sqlite3* db) : db_(db) {}
   bool ReadAllLocked(ServiceData* data, std::string* error);
+  bool HoldsClearPasswordsLocked();
 
   std::mutex mutex_;
   sqlite3* db_;

@@ -7,10 +7,20 @@
 #include <string>
 
 #include "gtest/gtest.h"
+#include "service/account_sealer.h"
 #include "service/fixture_file.h"
 
 namespace corvane {
 namespace {
+
+// The account key of these tests.
+const AccountSealer& TestSealer() {
+  static const std::unique_ptr<AccountSealer> sealer = [] {
+    std::string error;
+    return AccountSealer::Create(std::string(32, 'k'), &error);
+  }();
+  return *sealer;
+}
 
 ServiceData SampleData() {
   ServiceData d;
@@ -25,7 +35,9 @@ ServiceData SampleData() {
   d.signin_lines = {"CONFIG,LOG_ENABLE,1"};
   d.users = {{"demo", "홍길동", "01012345678", "04524", "서울특별시 중구",
               "101호", "19900102", "M", "gildong@example.com"}};
-  d.accounts = {{"demo", "CH01", "gildong", "pa;ss,word"}};
+  d.accounts = {{"demo", "CH01", "gildong", "pa;ss,word", ""}};
+  std::string error;
+  EXPECT_TRUE(TestSealer().SealAll(&d, &error)) << error;
   std::string bundle("PK\x03\x04\0\0binary\xff", 13);
   d.versions = {
       {"1.3.9.0", "BriskoKyx.zip", true, true, "{\\rtf1 새 버전}", bundle},
@@ -66,7 +78,13 @@ void ExpectSameData(const ServiceData& a, const ServiceData& b) {
   EXPECT_EQ(a.users[0].name, b.users[0].name);
   EXPECT_EQ(a.users[0].email, b.users[0].email);
   ASSERT_EQ(a.accounts.size(), b.accounts.size());
-  EXPECT_EQ(a.accounts[0].password, b.accounts[0].password);
+  // Sealed with fresh nonces, so compared by what they open to.
+  for (const ServiceData* data : {&a, &b}) {
+    std::string password, error;
+    EXPECT_TRUE(TestSealer().Open(data->accounts[0], &password, &error))
+        << error;
+    EXPECT_EQ(password, "pa;ss,word");
+  }
   ASSERT_EQ(a.versions.size(), b.versions.size());
   for (size_t i = 0; i < a.versions.size(); ++i) {
     EXPECT_EQ(a.versions[i].bundle, b.versions[i].bundle);
