@@ -60,7 +60,7 @@ class CMemoryAddonHost final : public IAddonHost {
   }
 
   const ComPtr<IWebBrowser>& browser() const { return browser_; }
-  // References held by others than the creator (for leak checks).
+  // The current reference count (for leak checks in tests).
   uint32_t ref_count() const { return refs_.load(); }
 
  private:
