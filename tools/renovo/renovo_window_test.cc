@@ -16,7 +16,7 @@
 #include "core/crypto/update_signature.h"
 #include "core/identity/registry_value.h"
 #include "gtest/gtest.h"
-#include "platform/gtk/keplo_window/gui_test_support.h"
+#include "platform/gtk/gui_testing/gui_test_support.h"
 #include "platform/gtk/keplo_window/keplo_layout.h"
 #include "platform/linux/files/linux_files.h"
 #include "platform/linux/sqlite_store/sqlite_settings_store.h"

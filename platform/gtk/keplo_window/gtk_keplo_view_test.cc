@@ -10,7 +10,7 @@
 #include "platform/api/window/window_styles.h"
 #include "platform/gtk/glib_loop/glib_message_loop.h"
 #include "platform/gtk/keplo_window/gtk_paint.h"
-#include "platform/gtk/keplo_window/gui_test_support.h"
+#include "platform/gtk/gui_testing/gui_test_support.h"
 #include "platform/gtk/keplo_window/keplo_layout.h"
 #include "updater/keplo_dialog.h"
 #include "updater/keplo_ids.h"

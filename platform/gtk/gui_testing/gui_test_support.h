@@ -1,8 +1,8 @@
 // Support of the GTK front end's tests on a display (Xvfb under ctest):
 // GTK start-up, the user's input through xdotool, screenshots through
 // ImageMagick's import, and pixels read back from the X server.
-#ifndef PLATFORM_GTK_KEPLO_WINDOW_GUI_TEST_SUPPORT_H_
-#define PLATFORM_GTK_KEPLO_WINDOW_GUI_TEST_SUPPORT_H_
+#ifndef PLATFORM_GTK_GUI_TESTING_GUI_TEST_SUPPORT_H_
+#define PLATFORM_GTK_GUI_TESTING_GUI_TEST_SUPPORT_H_
 
 #include <gtk/gtk.h>
 
@@ -61,4 +61,4 @@ Rect ScreenRect(GtkWidget* widget);
 
 }  // namespace corvane
 
-#endif  // PLATFORM_GTK_KEPLO_WINDOW_GUI_TEST_SUPPORT_H_
+#endif  // PLATFORM_GTK_GUI_TESTING_GUI_TEST_SUPPORT_H_

@@ -1,4 +1,4 @@
-#include "platform/gtk/keplo_window/gui_test_support.h"
+#include "platform/gtk/gui_testing/gui_test_support.h"
 
 #include <gdk/gdkx.h>
 #include <spawn.h>
