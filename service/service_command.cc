@@ -53,9 +53,9 @@ constexpr char kHelp[] =
     "service_private_key, client_public_key, phone_token_key,\n"
     "update_signing_key, demo_listen, account_key (the key that seals the\n"
     "stored account passwords; made owner-only on first use when missing);\n"
-    "[hosts] update names the base of the\n"
-    "bundle and release-notes addresses of the version reply.\n"
-    "The key files are made by corvane-keys.\n";
+    "[hosts] update names the base of the bundle and release-notes\n"
+    "addresses of the version reply.\n"
+    "The key files other than account_key are made by corvane-keys.\n";
 
 std::string AccountKeyPath(const Settings& settings) {
   std::string path = settings.Get("service", "account_key");
