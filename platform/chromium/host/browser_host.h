@@ -1,0 +1,89 @@
+// BrowserHost: Chromium with one HostTab per page target. Every page
+// target that attaches (the first tab, tabs the user opens, tabs opened
+// with OpenTab) gets its tab and thread before it runs any script; its
+// out-of-process frames join it; when the target goes, the tab ends
+// (OnQuit, add-ons released) and its thread is joined by ReapEndedTabs or
+// Shutdown.
+//
+// Ownership: the host program owns it; the services, the clock and the
+// add-on source outlive it. Threads: Start, OpenTab, WaitForTab,
+// ReapEndedTabs and Shutdown on the owner's thread (never the DevTools
+// reader thread or a tab's thread); the attach and detach handlers run on
+// the reader thread.
+#ifndef PLATFORM_CHROMIUM_HOST_BROWSER_HOST_H_
+#define PLATFORM_CHROMIUM_HOST_BROWSER_HOST_H_
+
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/chromium/devtools/chromium_browser.h"
+#include "platform/chromium/host/host_tab.h"
+
+namespace corvane {
+
+class BrowserHost {
+ public:
+  // Starts Chromium. nullptr with *error when it cannot be started.
+  static std::unique_ptr<BrowserHost> Start(const ChromiumOptions& options,
+                                            HostServices& services,
+                                            RealClock& clock,
+                                            TabAddonSource* addons,
+                                            std::string* error);
+  // Shutdown.
+  ~BrowserHost();
+  BrowserHost(const BrowserHost&) = delete;
+  BrowserHost& operator=(const BrowserHost&) = delete;
+
+  ChromiumBrowser& chromium() { return *chromium_; }
+
+  // The tab of a page target, waiting up to timeout_ms for it to attach.
+  std::shared_ptr<HostTab> WaitForTab(const std::string& target_id,
+                                      int64_t timeout_ms);
+  // The tab Chromium opened at start.
+  std::shared_ptr<HostTab> FirstTab(std::string* error);
+  // Opens a new tab (a new window when new_window) and navigates it to url
+  // once its add-ons are sited; returns without waiting for the load.
+  std::shared_ptr<HostTab> OpenTab(const std::string& url, std::string* error,
+                                   bool new_window = false);
+  // Tabs whose target is still there.
+  size_t open_tab_count();
+  // Joins the threads of the tabs that ended; how many.
+  size_t ReapEndedTabs();
+  // Waits until no tab is open (the user closed the last one or Chromium
+  // ended) or Chromium's pipe closed.
+  void WaitUntilAllTabsEnded();
+
+  // Closes Chromium, ends every tab and joins every tab thread. Idempotent.
+  void Shutdown();
+
+ private:
+  BrowserHost(HostServices& services, RealClock& clock, TabAddonSource* addons)
+      : services_(services), clock_(clock), addons_(addons) {}
+
+  void OnAttach(const std::shared_ptr<DevToolsSession>& session,
+                const Json::Value& info,
+                const std::shared_ptr<DevToolsSession>& parent);
+  void OnDetach(const std::shared_ptr<DevToolsSession>& session);
+  void OnTabEnded(HostTab* tab);
+
+  HostServices& services_;
+  RealClock& clock_;
+  TabAddonSource* addons_;
+  std::unique_ptr<ChromiumBrowser> chromium_;
+
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  // Open tabs by their page session id.
+  std::map<std::string, std::shared_ptr<HostTab>> tabs_;
+  std::vector<std::shared_ptr<HostTab>> ended_;
+  bool had_tab_ = false;
+  bool shut_down_ = false;
+};
+
+}  // namespace corvane
+
+#endif  // PLATFORM_CHROMIUM_HOST_BROWSER_HOST_H_

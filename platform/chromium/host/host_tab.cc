@@ -1,0 +1,82 @@
+#include "platform/chromium/host/host_tab.h"
+
+#include "core/text/text_convert.h"
+#include "platform/memory/window/memory_hosted_browser.h"
+#include "platform/memory/window/memory_window_system.h"
+
+namespace corvane {
+
+HostTab::HostTab(std::shared_ptr<DevToolsSession> page, HostServices& services,
+                 RealClock& clock, TabAddonSource* addons,
+                 EndedCallback on_ended)
+    : page_session_(std::move(page)),
+      target_id_(page_session_->target_id()),
+      services_(services),
+      addon_source_(addons),
+      on_ended_(std::move(on_ended)),
+      loop_(clock),
+      page_(ChromiumTab::Attach(page_session_, loop_)) {
+  thread_ = std::thread([this] { ThreadMain(); });
+}
+
+HostTab::~HostTab() {
+  End();
+  if (thread_.joinable()) thread_.join();
+}
+
+void HostTab::AttachFrame(std::shared_ptr<DevToolsSession> session) {
+  page_->AttachFrameTarget(std::move(session));
+}
+
+bool HostTab::OwnsSession(const std::string& session_id) const {
+  return page_->OwnsSession(session_id);
+}
+
+void HostTab::DetachSession(const std::string& session_id) {
+  const bool page_gone = session_id == page_session_->session_id();
+  page_->DetachSession(session_id);
+  if (page_gone) End();
+}
+
+void HostTab::Navigate(const std::string& url) {
+  loop_.PostTask([this, url] {
+    if (ComPtr<IWebBrowser> browser = page_->browser()) {
+      browser->Navigate2(ToWide(url), Bstr());
+    }
+  });
+}
+
+void HostTab::End() {
+  loop_.PostTask([this] { ending_ = true; });
+}
+
+void HostTab::ThreadMain() {
+  {
+    // The tab's desktop: the add-ons' windows, timers and message boxes on
+    // this thread's loop. Hosted browser controls have no browser yet.
+    MemoryWindowSystem desktop(loop_);
+    MemoryHostedBrowserHost hosted(desktop.memory_windows(),
+                                   [](Hwnd) { return ComPtr<IWebBrowser>(); });
+    site_ = CTabSite::Make(services_, TabParts{loop_, desktop, hosted},
+                           page_->browser());
+    std::unique_ptr<TabAddonSet> addons;
+    if (addon_source_) addons = addon_source_->AttachTab(site_.get());
+
+    // RunUntil returns false on Quit, which nobody calls; the end comes as
+    // a posted task.
+    while (!loop_.RunUntil([this] { return ending_; })) {
+    }
+
+    // The add-ons first (they get their site withdrawn while the page model
+    // still answers), then the page model, then whatever they posted.
+    addons.reset();
+    page_->Close();
+    site_->DropBrowser();
+    site_ = nullptr;
+    loop_.RunPending();
+  }
+  ended_.store(true);
+  if (on_ended_) on_ended_(this);
+}
+
+}  // namespace corvane
