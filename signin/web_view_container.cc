@@ -11,9 +11,8 @@
 namespace corvane {
 namespace {
 
-HRESULT CopyOut(std::u16string_view text, Bstr *out) {
-  if (!out)
-    return E_POINTER;
+HRESULT CopyOut(std::u16string_view text, Bstr* out) {
+  if (!out) return E_POINTER;
   *out = Bstr(text);
   return S_OK;
 }
@@ -25,16 +24,15 @@ std::vector<std::u16string_view> SplitAtSemicolons(std::u16string_view text) {
   while (true) {
     const size_t end = text.find(u';', start);
     tokens.push_back(text.substr(start, end - start));
-    if (end == std::u16string_view::npos)
-      break;
+    if (end == std::u16string_view::npos) break;
     start = end + 1;
   }
   return tokens;
 }
 
-} // namespace
+}  // namespace
 
-CWebViewContainer::CWebViewContainer(const WebViewEnvironment &env)
+CWebViewContainer::CWebViewContainer(const WebViewEnvironment& env)
     : env_(env), crypto_(env.keys) {
   ClientIdentity identity =
       ReadAddOnIdentity(env.settings, env.uuids, kSignInIdentityKey);
@@ -53,89 +51,80 @@ void CWebViewContainer::Shutdown() {
 void CWebViewContainer::CloseMainView() {
   ComPtr<CMainViewDialog> view = std::move(main_view_);
   main_view_ = nullptr;
-  if (!view)
-    return;
+  if (!view) return;
   view->Detach();
   view->DestroyWindow();
 }
 
-CMainViewDialog *CWebViewContainer::main_view() const {
+CMainViewDialog* CWebViewContainer::main_view() const {
   return main_view_ && main_view_->hwnd() ? main_view_.get() : nullptr;
 }
 
-std::vector<BrowserPopupWindow *> CWebViewContainer::popup_windows() const {
-  std::vector<BrowserPopupWindow *> open;
-  for (const auto &popup : popups_) {
-    if (popup->is_open())
-      open.push_back(popup.get());
+std::vector<BrowserPopupWindow*> CWebViewContainer::popup_windows() const {
+  std::vector<BrowserPopupWindow*> open;
+  for (const auto& popup : popups_) {
+    if (popup->is_open()) open.push_back(popup.get());
   }
   return open;
 }
 
 // --- Identity and codes ---
 
-HRESULT CWebViewContainer::GetClientId(Bstr *out) {
+HRESULT CWebViewContainer::GetClientId(Bstr* out) {
   return CopyOut(client_id_, out);
 }
 
-HRESULT CWebViewContainer::GetClientVersion(Bstr *out) {
+HRESULT CWebViewContainer::GetClientVersion(Bstr* out) {
   return CopyOut(kVeyClientVersion, out);
 }
 
-HRESULT CWebViewContainer::GetSiteCode(Bstr *out) {
+HRESULT CWebViewContainer::GetSiteCode(Bstr* out) {
   return CopyOut(site_code_, out);
 }
 
-HRESULT CWebViewContainer::GetCtgCode(Bstr *out) {
+HRESULT CWebViewContainer::GetCtgCode(Bstr* out) {
   return CopyOut(ctg_code_, out);
 }
 
-HRESULT CWebViewContainer::GetSubCode(Bstr *out) {
+HRESULT CWebViewContainer::GetSubCode(Bstr* out) {
   return CopyOut(kSubCode, out);
 }
 
-HRESULT CWebViewContainer::GetPaymentInfo(const Bstr &phone_no, Bstr *out) {
-  if (!out)
-    return E_POINTER;
+HRESULT CWebViewContainer::GetPaymentInfo(const Bstr& phone_no, Bstr* out) {
+  if (!out) return E_POINTER;
   *out = Bstr(phone_no.str() + channel_code_);
   return S_OK;
 }
 
-HRESULT CWebViewContainer::GetPopupOpenType(int32_t *open_type) {
-  if (!open_type)
-    return E_POINTER;
+HRESULT CWebViewContainer::GetPopupOpenType(int32_t* open_type) {
+  if (!open_type) return E_POINTER;
   *open_type = kOpenTypeIcon;
-  if (!bho_)
-    return S_OK;
+  if (!bho_) return S_OK;
   return bho_->GetPopupOpenType(open_type);
 }
 
 // --- The account and the crypto channel ---
 
-HRESULT CWebViewContainer::PutAuthInfo(const Bstr &auth_info, Bstr *auth_code) {
-  if (!auth_code)
-    return E_POINTER;
+HRESULT CWebViewContainer::PutAuthInfo(const Bstr& auth_info, Bstr* auth_code) {
+  if (!auth_code) return E_POINTER;
   const std::vector<std::u16string_view> tokens =
       SplitAtSemicolons(auth_info.view());
-  if (!tokens.empty())
-    auth_value1_ = Bstr(tokens[0]);
-  if (tokens.size() >= 2)
-    auth_value2_ = Bstr(tokens[1]);
-  if (tokens.size() < 3)
-    return S_FALSE;
+  if (!tokens.empty()) auth_value1_ = Bstr(tokens[0]);
+  if (tokens.size() >= 2) auth_value2_ = Bstr(tokens[1]);
+  if (tokens.size() < 3) return S_FALSE;
   *auth_code = Bstr(tokens[2]);
   return S_OK;
 }
 
-HRESULT CWebViewContainer::InitCrypto(Bstr *seed) {
+HRESULT CWebViewContainer::InitCrypto(Bstr* seed) {
   return crypto_.InitCrypto(seed);
 }
 
-HRESULT CWebViewContainer::EncryptText(const Bstr &plain, Bstr *encrypted) {
+HRESULT CWebViewContainer::EncryptText(const Bstr& plain, Bstr* encrypted) {
   return crypto_.EncryptText(plain, encrypted);
 }
 
-HRESULT CWebViewContainer::DecryptText(const Bstr &encrypted, Bstr *plain) {
+HRESULT CWebViewContainer::DecryptText(const Bstr& encrypted, Bstr* plain) {
   return crypto_.DecryptText(encrypted, plain);
 }
 
@@ -148,53 +137,56 @@ HRESULT CWebViewContainer::NotifyDone(int32_t res_code) {
     main_view_ = nullptr;
     view->PostClose();
   }
-  if (res_code != 0 || !bho_)
-    return S_OK;
+  if (res_code != 0 || !bho_) return S_OK;
   Bstr user_id, password;
   crypto_.DecryptText(auth_value1_, &user_id);
   crypto_.DecryptText(auth_value2_, &password);
+  // Handed over once: a later NotifyDone(0) must not fill them again.
+  auth_value1_ = Bstr::Null();
+  auth_value2_ = Bstr::Null();
   // Nothing readable (no account handed over, or not under this channel
   // key): fill nothing rather than submit an empty login.
-  if (user_id.is_null() || password.is_null())
-    return S_OK;
+  if (user_id.is_null() || password.is_null()) return S_OK;
   return bho_->PutAccountInfo(user_id, password, param_);
 }
 
 // --- The view ---
 
-HRESULT CWebViewContainer::ShowWebViewer(IVeyLumenoBho *bho, Hwnd parent,
-                                         const Bstr &channel_id,
-                                         const Bstr &ctg_code, intptr_t param) {
+HRESULT CWebViewContainer::ShowWebViewer(IVeyLumenoBho* bho, Hwnd parent,
+                                         const Bstr& channel_id,
+                                         const Bstr& ctg_code, intptr_t param) {
   return ShowWebViewer_V2(bho, parent, channel_id, ctg_code, param, 0);
 }
 
-HRESULT CWebViewContainer::ShowWebViewer_V2(IVeyLumenoBho *bho, Hwnd parent,
-                                            const Bstr &channel_id,
-                                            const Bstr &ctg_code,
+HRESULT CWebViewContainer::ShowWebViewer_V2(IVeyLumenoBho* bho, Hwnd parent,
+                                            const Bstr& channel_id,
+                                            const Bstr& ctg_code,
                                             intptr_t param, int32_t caller) {
   bho_ = bho;
   channel_code_ = channel_id.str();
   ctg_code_ = ctg_code.str();
   param_ = param;
+  // A new sign-in starts without the account of the previous one, which
+  // belonged to another page (and perhaps another site).
+  auth_value1_ = Bstr::Null();
+  auth_value2_ = Bstr::Null();
   CloseMainView();
   auto view = MakeComObject<CMainViewDialog>(
       env_.windows, this, env_.windows.service.ServiceUrl(kWebViewPagePath),
       caller);
-  if (!view->Create(parent))
-    return E_FAIL;
+  if (!view->Create(parent)) return E_FAIL;
   main_view_ = view;
   view->Show();
   return S_OK;
 }
 
 HRESULT CWebViewContainer::DisableAutoClosing() {
-  if (CMainViewDialog *view = main_view())
-    view->set_auto_close(false);
+  if (CMainViewDialog* view = main_view()) view->set_auto_close(false);
   return S_OK;
 }
 
 HRESULT CWebViewContainer::RestoreWebViewer() {
-  if (CMainViewDialog *view = main_view()) {
+  if (CMainViewDialog* view = main_view()) {
     view->set_auto_close(true);
     view->Show();
   }
@@ -202,24 +194,22 @@ HRESULT CWebViewContainer::RestoreWebViewer() {
 }
 
 HRESULT CWebViewContainer::ResizeWindow(int32_t width, int32_t height) {
-  CMainViewDialog *view = main_view();
-  if (!view)
-    return S_FALSE;
+  CMainViewDialog* view = main_view();
+  if (!view) return S_FALSE;
   return view->Resize(width, height) ? S_OK : S_FALSE;
 }
 
-HRESULT CWebViewContainer::PopupNewWindow(const Bstr &target_url, int32_t width,
+HRESULT CWebViewContainer::PopupNewWindow(const Bstr& target_url, int32_t width,
                                           int32_t height) {
-  CMainViewDialog *view = main_view();
-  if (!view)
-    return S_FALSE;
+  CMainViewDialog* view = main_view();
+  if (!view) return S_FALSE;
   // The new page becomes the view page's opener partner: only the
   // service's own sites get that.
   if (!IsServiceOrPartnerHostAddress(env_.windows.service, target_url.view())) {
     return S_FALSE;
   }
-  std::erase_if(popups_, [](const auto &popup) { return !popup->is_open(); });
-  WindowManager &windows = env_.windows.desktop.windows();
+  std::erase_if(popups_, [](const auto& popup) { return !popup->is_open(); });
+  WindowManager& windows = env_.windows.desktop.windows();
   const Rect at = windows.GetWindowRect(view->hwnd()).value_or(Rect{});
   ComPtr<IDispatch> opener;
   ComPtr<IHtmlDocument> document;
@@ -240,4 +230,4 @@ HRESULT CWebViewContainer::PopupNewWindow(const Bstr &target_url, int32_t width,
   return S_OK;
 }
 
-} // namespace corvane
+}  // namespace corvane

@@ -20,30 +20,28 @@ namespace {
 constexpr intptr_t kHandle = 0x5A17;
 
 class WebViewContainerTest : public SigninWindowTest {
-protected:
+ protected:
   WebViewContainerTest() { MakeContainer(); }
   ~WebViewContainerTest() override {
-    if (container_)
-      container_->Shutdown();
+    if (container_) container_->Shutdown();
   }
 
   void MakeContainer() {
-    if (container_)
-      container_->Shutdown();
+    if (container_) container_->Shutdown();
     container_ = MakeComObject<CWebViewContainer>(env_);
   }
 
   // The add-on object opens the service for a login page.
-  CMainViewDialog *OpenView(const char16_t *channel = u"ZZ12000000",
-                            const char16_t *ctg = u"3") {
+  CMainViewDialog* OpenView(const char16_t* channel = u"ZZ12000000",
+                            const char16_t* ctg = u"3") {
     EXPECT_EQ(container_->ShowWebViewer_V2(bho_.get(), frame_, Bstr(channel),
                                            Bstr(ctg), kHandle, 0),
               S_OK);
     return container_->main_view();
   }
   // The view's page finishes loading.
-  CMainViewDialog *OpenLoadedView() {
-    CMainViewDialog *view = OpenView();
+  CMainViewDialog* OpenLoadedView() {
+    CMainViewDialog* view = OpenView();
     EXPECT_TRUE(last_tab().CompleteNavigation());
     return view;
   }
@@ -52,8 +50,8 @@ protected:
 
   // What the service does with the seed: the channel key, and the account
   // encrypted under it.
-  std::string EncryptAsService(const std::string &seed,
-                               const std::string &plain) {
+  std::string EncryptAsService(const std::string& seed,
+                               const std::string& plain) {
     ChannelKey key;
     EXPECT_TRUE(UnwrapSeed(TestKeySet(0).service_private_key_der, seed, &key));
     std::string cipher;
@@ -62,9 +60,9 @@ protected:
   }
   // The page's whole sign-in exchange up to PutAuthInfo; returns the
   // auth code the container answered.
-  std::string HandOverAccount(IDispatch *page, const std::string &user,
-                              const std::string &password,
-                              const std::string &extra = ";AUTH7") {
+  std::string HandOverAccount(IDispatch* page, const std::string& user,
+                              const std::string& password,
+                              const std::string& extra = ";AUTH7") {
     Variant seed;
     EXPECT_EQ(Call(page, u"InitCrypto", {}, &seed), S_OK);
     const std::string auth = EncryptAsService(Text(seed), user) + ";" +
@@ -83,7 +81,7 @@ protected:
 
 TEST_F(WebViewContainerTest, ViewShowsTheLoadingPictureThenTheServicePage) {
   const size_t hooks_before = wm_.HookCount();
-  CMainViewDialog *view = OpenView();
+  CMainViewDialog* view = OpenView();
   ASSERT_TRUE(view);
   const Hwnd h = view->hwnd();
   EXPECT_EQ(wm_.GetOwner(h), frame_);
@@ -133,7 +131,7 @@ TEST_F(WebViewContainerTest, ViewShowsTheLoadingPictureThenTheServicePage) {
 
 TEST_F(WebViewContainerTest, MembersHaveTheirDispIdsInDeclarationOrder) {
   static const struct {
-    const char16_t *name;
+    const char16_t* name;
     int number;
   } kMembers[] = {
       {u"GetClientId", 0},       {u"GetPaymentInfo", 5},
@@ -142,7 +140,7 @@ TEST_F(WebViewContainerTest, MembersHaveTheirDispIdsInDeclarationOrder) {
       {u"ShowWebViewer", 13},    {u"RestoreWebViewer", 15},
       {u"ShowWebViewer_V2", 16}, {u"GetPopupOpenType", 17},
   };
-  for (const auto &m : kMembers) {
+  for (const auto& m : kMembers) {
     DISPID id = 0;
     EXPECT_EQ(container_->GetIDsOfNames(m.name, &id), S_OK);
     EXPECT_EQ(id, 0x60020000 + m.number) << ToUtf8(m.name);
@@ -163,7 +161,7 @@ TEST_F(WebViewContainerTest, MembersHaveTheirDispIdsInDeclarationOrder) {
 TEST_F(WebViewContainerTest, GracePeriodAndAutoClosing) {
   enum class Click { kBrowser, kOtherWindow };
   static const struct {
-    const char *name;
+    const char* name;
     int64_t click_at_ms;
     Click target;
     bool disable_auto_closing;
@@ -180,7 +178,7 @@ TEST_F(WebViewContainerTest, GracePeriodAndAutoClosing) {
        20000, true},
       {"auto-closing disabled", 3500, Click::kBrowser, true, 20000, true},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     WindowParams other;
     other.class_name = u"Notepad";
@@ -189,11 +187,10 @@ TEST_F(WebViewContainerTest, GracePeriodAndAutoClosing) {
     const Hwnd other_window = wm_.CreateWindow(std::move(other));
     wm_.SetActiveWindow(frame_);
     const int64_t start = clock_.NowMs();
-    CMainViewDialog *view = OpenView();
+    CMainViewDialog* view = OpenView();
     ASSERT_TRUE(view);
     const Hwnd h = view->hwnd();
-    if (c.disable_auto_closing)
-      container_->DisableAutoClosing();
+    if (c.disable_auto_closing) container_->DisableAutoClosing();
     clock_.Advance(c.click_at_ms);
     wm_.SetActiveWindow(c.target == Click::kBrowser ? frame_ : other_window);
     Pump();
@@ -207,7 +204,7 @@ TEST_F(WebViewContainerTest, GracePeriodAndAutoClosing) {
 }
 
 TEST_F(WebViewContainerTest, RestoreWebViewerShowsTheViewAndClosesAgain) {
-  CMainViewDialog *view = OpenLoadedView();
+  CMainViewDialog* view = OpenLoadedView();
   const Hwnd h = view->hwnd();
   ASSERT_EQ(Call(PageExternal().get(), u"DisableAutoClosing", {}), S_OK);
   clock_.Advance(5000);
@@ -227,7 +224,7 @@ TEST_F(WebViewContainerTest, RestoreWebViewerShowsTheViewAndClosesAgain) {
 }
 
 TEST_F(WebViewContainerTest, NotifyDoneZeroHandsTheDecryptedAccountToTheAddOn) {
-  CMainViewDialog *view = OpenLoadedView();
+  CMainViewDialog* view = OpenLoadedView();
   const Hwnd h = view->hwnd();
   ComPtr<IDispatch> page = PageExternal();
   EXPECT_EQ(HandOverAccount(page.get(), "홍길동@example.test", "pa55 비밀"),
@@ -251,7 +248,7 @@ TEST_F(WebViewContainerTest, NotifyDoneZeroHandsTheDecryptedAccountToTheAddOn) {
 TEST_F(WebViewContainerTest, NotifyDoneWithAnyOtherCodeOnlyCloses) {
   for (int32_t code : {-1, -2, 1, 7}) {
     SCOPED_TRACE(code);
-    CMainViewDialog *view = OpenLoadedView();
+    CMainViewDialog* view = OpenLoadedView();
     const Hwnd h = view->hwnd();
     HandOverAccount(PageExternal().get(), "kim", "secret");
     ASSERT_EQ(Call(PageExternal().get(), u"NotifyDone", {Variant(code)}), S_OK);
@@ -279,45 +276,63 @@ TEST_F(WebViewContainerTest, PutAuthInfoTakesTwoValuesAndAnswersTheThird) {
 
   // Three or more: the third comes back.
   static const struct {
-    const char16_t *text;
+    const char16_t* text;
     HRESULT hr;
-    const char *code;
+    const char* code;
   } kCases[] = {
       {u"a;b;c", S_OK, "c"},      {u"a;b;c;d", S_OK, "c"}, {u"a;;", S_OK, ""},
       {u"a;b", S_FALSE, nullptr}, {u"", S_FALSE, nullptr},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     Bstr out;
     EXPECT_EQ(container_->PutAuthInfo(Bstr(c.text), &out), c.hr)
         << ToUtf8(c.text);
-    if (c.code)
-      EXPECT_EQ(ToUtf8(out.view()), c.code) << ToUtf8(c.text);
+    if (c.code) EXPECT_EQ(ToUtf8(out.view()), c.code) << ToUtf8(c.text);
   }
 }
 
 TEST_F(WebViewContainerTest,
        NotifyDoneZeroWithoutAReadableAccountFillsNothing) {
   static const struct {
-    const char *name;
-    const char16_t *auth;
+    const char* name;
+    const char16_t* auth;
   } kCases[] = {
       {"no account handed over", nullptr},
-      {"not under the channel key", u"00112233445566778899aabbccddeeff;"
-                                    u"00112233445566778899aabbccddeeff;X"},
+      {"not under the channel key",
+       u"00112233445566778899aabbccddeeff;"
+       u"00112233445566778899aabbccddeeff;X"},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     MakeContainer();
     OpenLoadedView();
     ComPtr<IDispatch> page = PageExternal();
     Variant seed;
     Call(page.get(), u"InitCrypto", {}, &seed);
-    if (c.auth)
-      Call(page.get(), u"PutAuthInfo", {Variant(c.auth)});
+    if (c.auth) Call(page.get(), u"PutAuthInfo", {Variant(c.auth)});
     EXPECT_EQ(Call(page.get(), u"NotifyDone", {Variant(0)}), S_OK);
     EXPECT_TRUE(bho_->accounts.empty());
     EXPECT_FALSE(container_->main_view());
   }
+}
+
+TEST_F(WebViewContainerTest, AnAccountIsHandedOverOnceAndOnlyToItsOwnView) {
+  OpenLoadedView();
+  HandOverAccount(PageExternal().get(), "choi", "first-site");
+  ASSERT_EQ(container_->NotifyDone(0), S_OK);
+  ASSERT_EQ(bho_->accounts.size(), 1u);
+  // A repeated NotifyDone(0) does not fill the page again.
+  EXPECT_EQ(container_->NotifyDone(0), S_OK);
+  EXPECT_EQ(bho_->accounts.size(), 1u);
+
+  // An account taken in one view never reaches the page of the next one,
+  // even under the same channel key.
+  OpenLoadedView();
+  HandOverAccount(PageExternal().get(), "choi", "first-site");
+  OpenView(u"ZZ40000000", u"2");
+  ASSERT_TRUE(last_tab().CompleteNavigation());
+  EXPECT_EQ(Call(PageExternal().get(), u"NotifyDone", {Variant(0)}), S_OK);
+  EXPECT_EQ(bho_->accounts.size(), 1u);
 }
 
 TEST_F(WebViewContainerTest, PaymentInfoIsThePhoneNumberAndTheChannelCode) {
@@ -338,7 +353,7 @@ TEST_F(WebViewContainerTest, PaymentInfoIsThePhoneNumberAndTheChannelCode) {
 }
 
 TEST_F(WebViewContainerTest, PagesOffTheServiceHostAreRefused) {
-  CMainViewDialog *view = OpenLoadedView();
+  CMainViewDialog* view = OpenLoadedView();
   const Hwnd h = view->hwnd();
   ComPtr<IDispatch> external = PageExternal();
   HandOverAccount(external.get(), "park", "pw");
@@ -348,7 +363,7 @@ TEST_F(WebViewContainerTest, PagesOffTheServiceHostAreRefused) {
   ComPtr<IDispatch> page = PageExternal();
   ASSERT_TRUE(page);
   static const struct {
-    const char16_t *name;
+    const char16_t* name;
     std::vector<Variant> args;
   } kCalls[] = {
       {u"GetClientId", {}},
@@ -365,8 +380,8 @@ TEST_F(WebViewContainerTest, PagesOffTheServiceHostAreRefused) {
       {u"NotifyDone", {Variant(0)}},
   };
   const Rect before = WindowRect(h);
-  for (const auto &c : kCalls) {
-    for (IDispatch *object : {external.get(), page.get()}) {
+  for (const auto& c : kCalls) {
+    for (IDispatch* object : {external.get(), page.get()}) {
       DISPID id = 0;
       ASSERT_EQ(object->GetIDsOfNames(c.name, &id), S_OK);
       Variant result(u"untouched");
@@ -391,7 +406,7 @@ TEST_F(WebViewContainerTest, PagesOffTheServiceHostAreRefused) {
 
 TEST_F(WebViewContainerTest, ResizeFollowsThePageZoomAroundTheCentre) {
   EXPECT_EQ(container_->ResizeWindow(400, 300), S_FALSE);
-  CMainViewDialog *view = OpenLoadedView();
+  CMainViewDialog* view = OpenLoadedView();
   const Hwnd h = view->hwnd();
   const Rect before = WindowRect(h);
   SetOpticalZoom(last_tab().browser().get(), 125);
@@ -417,7 +432,7 @@ TEST_F(WebViewContainerTest, ResizeFollowsThePageZoomAroundTheCentre) {
 
 TEST_F(WebViewContainerTest, SecondShowWebViewerReplacesTheView) {
   const Hwnd first = OpenLoadedView()->hwnd();
-  CMainViewDialog *second = OpenView(u"ZZ31000000", u"9");
+  CMainViewDialog* second = OpenView(u"ZZ31000000", u"9");
   ASSERT_TRUE(second);
   EXPECT_FALSE(wm_.IsWindow(first));
   EXPECT_NE(second->hwnd(), first);
@@ -428,12 +443,12 @@ TEST_F(WebViewContainerTest, SecondShowWebViewerReplacesTheView) {
 }
 
 TEST_F(WebViewContainerTest, NavigationErrorTellsTheUserAndEndsTheView) {
-  CMainViewDialog *view = OpenLoadedView();
+  CMainViewDialog* view = OpenLoadedView();
   const Hwnd h = view->hwnd();
   last_browser().Navigate2(kTestMissingPage, Bstr::Null());
   EXPECT_FALSE(last_tab().CompleteNavigation());
   ASSERT_EQ(desktop_.boxes().shown().size(), 1u);
-  const auto &box = desktop_.boxes().shown()[0].request;
+  const auto& box = desktop_.boxes().shown()[0].request;
   EXPECT_EQ(box.owner, h);
   EXPECT_EQ(box.caption, u"드랄로");
   EXPECT_EQ(box.text,
@@ -453,10 +468,10 @@ TEST_F(WebViewContainerTest, IdentityIsReadAtCreation) {
 
   // With the key: the site code is read, a missing id is made and kept.
   RegKey key;
-  ASSERT_EQ(settings_.CreateKey(RegRoot::kCurrentUser,
-                                u"Software\\Corvane\\Halvex", KEY_ALL_ACCESS,
-                                &key, nullptr),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      settings_.CreateKey(RegRoot::kCurrentUser, u"Software\\Corvane\\Halvex",
+                          KEY_ALL_ACCESS, &key, nullptr),
+      ERROR_SUCCESS);
   ASSERT_EQ(WriteStringValue(key, u"site-code", u"KB"), ERROR_SUCCESS);
   MakeContainer();
   const std::u16string made = container_->client_id();
@@ -474,7 +489,7 @@ TEST_F(WebViewContainerTest, IdentityIsReadAtCreation) {
 TEST_F(WebViewContainerTest, PopupNewWindowOpensAWindowWithTheViewAsOpener) {
   EXPECT_EQ(container_->PopupNewWindow(Bstr(kTestPartnerPage), 300, 200),
             S_FALSE);
-  CMainViewDialog *view = OpenLoadedView();
+  CMainViewDialog* view = OpenLoadedView();
   ComPtr<IHtmlDocument> view_document;
   last_tab().browser()->get_Document(&view_document);
   ComPtr<IHtmlWindow> view_window;
@@ -490,7 +505,7 @@ TEST_F(WebViewContainerTest, PopupNewWindowOpensAWindowWithTheViewAsOpener) {
                  {Variant(kTestPartnerPage), Variant(640), Variant(480)}),
             S_OK);
   ASSERT_EQ(container_->popup_windows().size(), 1u);
-  BrowserPopupWindow *popup = container_->popup_windows()[0];
+  BrowserPopupWindow* popup = container_->popup_windows()[0];
   const Hwnd h = popup->hwnd();
   EXPECT_EQ(WindowRect(h), Rect::FromOriginSize(
                                WindowRect(view->hwnd()).origin(), {640, 480}));
@@ -525,14 +540,14 @@ TEST_F(WebViewContainerTest, PopupNewWindowOpensAWindowWithTheViewAsOpener) {
 TEST_F(WebViewContainerTest, TabGoesToThePageAndTheWheelIsDropped) {
   // Installed before the view's hook, the recorder sees what it left.
   std::vector<Message> seen;
-  const HookId recorder = wm_.SetGetMessageHook([&](Message &m) {
+  const HookId recorder = wm_.SetGetMessageHook([&](Message& m) {
     seen.push_back(m);
     return HookChain::kCallNext;
   });
-  CMainViewDialog *view = OpenLoadedView();
+  CMainViewDialog* view = OpenLoadedView();
   const Hwnd control = last_hosted().window();
   auto count = [&](MessageId id) {
-    return std::count_if(seen.begin(), seen.end(), [&](const Message &m) {
+    return std::count_if(seen.begin(), seen.end(), [&](const Message& m) {
       return m.hwnd == control && m.message == id;
     });
   };
@@ -542,7 +557,7 @@ TEST_F(WebViewContainerTest, TabGoesToThePageAndTheWheelIsDropped) {
   Pump();
   ASSERT_EQ(last_hosted().accelerators().size(), 1u);
   EXPECT_EQ(last_hosted().accelerators()[0].wparam, VK_TAB);
-  EXPECT_EQ(count(WM_KEYDOWN), 1); // only 'A' goes on
+  EXPECT_EQ(count(WM_KEYDOWN), 1);  // only 'A' goes on
   EXPECT_EQ(count(WM_MOUSEWHEEL), 0);
 
   // Deactivated, the hook goes; back in front it returns.
@@ -558,5 +573,5 @@ TEST_F(WebViewContainerTest, TabGoesToThePageAndTheWheelIsDropped) {
   wm_.UnhookGetMessageHook(recorder);
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane
