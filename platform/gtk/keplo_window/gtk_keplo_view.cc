@@ -16,8 +16,13 @@ namespace {
 constexpr char kCommandKey[] = "corvane-command";
 constexpr int kWindowIconSize = 48;
 
+// Lines as tight as the dialog font's: the CJK fonts' own line gap would
+// push a two-line outcome onto the progress bar.
+constexpr double kLineHeight = 0.75;
+
 void SetAttributes(GtkWidget* label, bool bold, bool red) {
   PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_line_height_new(kLineHeight));
   if (bold)
     pango_attr_list_insert(attributes,
                            pango_attr_weight_new(PANGO_WEIGHT_HEAVY));
@@ -57,6 +62,7 @@ void GtkKeploView::Place(GtkWidget* widget, const Rect& where) {
 
 GtkWidget* GtkKeploView::AddLabel(const Rect& where) {
   GtkWidget* label = gtk_label_new("");
+  SetAttributes(label, /*bold=*/false, /*red=*/false);
   gtk_label_set_xalign(GTK_LABEL(label), 0);
   gtk_label_set_yalign(GTK_LABEL(label), 0);
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
@@ -447,6 +453,7 @@ AskExitAnswer GtkKeploView::AskExit(const AskExitTexts& texts,
   gtk_widget_show_all(ask.window);
   gtk_widget_grab_default(ask.retry);
   gtk_widget_grab_focus(ask.retry);
+  gtk_window_present(window);
   RepaintNow(ask.window);
   if (on_ask_shown_) on_ask_shown_();
 

@@ -199,5 +199,27 @@ TEST_F(GtkRunTest, RetryDialogKeepsTheDialogTimersRunningUntilRetry) {
       << LastReport();
 }
 
+TEST_F(GtkRunTest, EscapeInTheRetryDialogCancelsTheUpdate) {
+  std::filesystem::remove(home_ + kReleaseTestFile);
+  Bundle bundle = MakeBundle(MakeZip(), "1.4.0.0");
+  server_.Serve(kZipPath, {200, "", {}, bundle.bytes});
+  ServeVersion("1.4.0.0", kZipPath, "b.zip", true, "", bundle);
+  StartGtk(0x0412);
+  bool pressed = false;
+  view().set_on_ask_shown([&] { pressed = PressKey("Escape"); });
+  ASSERT_TRUE(WaitFor([&] { return view().outcome_shown(); }));
+  EXPECT_TRUE(pressed);
+  EXPECT_EQ(view().ask_window(), nullptr);
+  EXPECT_EQ(view().LabelText(kCtrlSubLabel),
+            "업데이트를 취소합니다. 다음에 다시 시도하겠습니다.");
+  EXPECT_FALSE(Screenshot(view().window(), "cancelled_ko").empty());
+  ASSERT_TRUE(WaitFor([&] { return ended_; }));
+  EXPECT_FALSE(std::filesystem::exists(home_ + kReleaseTestFile));
+  EXPECT_NE(LastReport().find("&result=6&lasterror=13__0_"), std::string::npos)
+      << LastReport();
+  EXPECT_NE(LastReport().find("_ExitAskCancel_1"), std::string::npos)
+      << LastReport();
+}
+
 }  // namespace
 }  // namespace corvane
