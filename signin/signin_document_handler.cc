@@ -1,5 +1,7 @@
 #include "signin/signin_document_handler.h"
 
+#include "signin/start_icon_bar.h"
+
 namespace corvane {
 namespace vey {
 namespace {
@@ -11,7 +13,7 @@ bool InStartIcon(IHtmlElement* element) {
   // The icon block is shallow; a bounded walk keeps a broken tree finite.
   for (int depth = 0; node && depth < 64; ++depth) {
     Bstr id;
-    if (Succeeded(node->get_id(&id)) && id.view() == kStartIconBlockId) {
+    if (Succeeded(node->get_id(&id)) && id.view() == kStartIconBarId) {
       return true;
     }
     ComPtr<IHtmlElement> parent;

@@ -56,9 +56,6 @@ class SigninPageHost {
   ~SigninPageHost() = default;
 };
 
-// The id of the inline start icon's outer block.
-inline constexpr char16_t kStartIconBlockId[] = u"jov_start_button";
-
 namespace vey {
 
 // The handler's own interface; it has no members of its own.
