@@ -1,13 +1,12 @@
 // The toast: request rules, delay and display time, the cursor keeping it,
 // fades, hiding at once, resizing, page errors and its external object.
-#include "signin/toast_popup_host.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
 #include "core/identity/registry_value.h"
+#include "signin/toast_popup_host.h"
 #include "signin/web_view_container_test_fixture.h"
 
 namespace corvane {
@@ -19,10 +18,10 @@ constexpr Point kOutside{10, 10};
 constexpr Point kOnToast{1700, 900};
 
 class ToastPopupTest : public SigninWindowTest {
-protected:
+ protected:
   ToastPopupTest() { desktop_.input_state().SetCursorPos(kOutside); }
 
-  static SiteEntry Entry(const char16_t *key) {
+  static SiteEntry Entry(const char16_t* key) {
     SiteEntry entry;
     entry.channel_code = u"ZZ12000000";
     entry.url_key = key;
@@ -30,13 +29,13 @@ protected:
     return entry;
   }
   // The document handler's hand-over, then the request.
-  HRESULT Request(const char16_t *key, ToastPopupHost *host = nullptr) {
+  HRESULT Request(const char16_t* key, ToastPopupHost* host = nullptr) {
     slot_.Store(Entry(key));
     return (host ? *host : host_)
         .Request(Bstr(key), tab_->browser().get(),
                  ComPtr<IDispatch>(bho_.get()));
   }
-  CToastPopupDialog *toast() { return host_.toast(); }
+  CToastPopupDialog* toast() { return host_.toast(); }
   Hwnd toast_window() { return toast() ? toast()->hwnd() : Hwnd{}; }
   // The toast's page finishes loading.
   void LoadPage() { ASSERT_TRUE(last_tab().CompleteNavigation()); }
@@ -46,8 +45,7 @@ protected:
   int64_t NowMinutes() { return clock_.UnixSeconds() / 60; }
   std::optional<uint8_t> Alpha() {
     auto attributes = wm_.GetLayeredAttributes(toast_window());
-    if (!attributes)
-      return std::nullopt;
+    if (!attributes) return std::nullopt;
     return attributes->alpha;
   }
   bool Layered() { return wm_.GetExStyle(toast_window()) & WS_EX_LAYERED; }
@@ -101,11 +99,25 @@ TEST_F(ToastPopupTest, RequestMakesAHiddenToastInTheBottomRightCorner) {
   EXPECT_EQ(ToUtf8(untouched.view()), "keep");
 }
 
+TEST_F(ToastPopupTest, SizeAndMarginFromTheSettingsAndAnEmptyWorkArea) {
+  config_.toast_width = 320;
+  config_.toast_height = 100;
+  config_.toast_margin = 12;
+  ASSERT_EQ(Request(u"a.example.test"), S_OK);
+  EXPECT_EQ(WindowRect(toast_window()), (Rect{1588, 928, 1908, 1028}));
+
+  // A monitor without a work area: the primary screen instead.
+  MemoryDisplay& display = desktop_.memory_display();
+  display.SetWorkArea(display.MonitorFromRect(WindowRect(frame_)), Rect{});
+  ASSERT_EQ(Request(u"b.example.test"), S_OK);
+  EXPECT_EQ(WindowRect(toast_window()), (Rect{1588, 968, 1908, 1068}));
+}
+
 TEST_F(ToastPopupTest, ShownAfterTheDelayAndHiddenAfterTheDisplayTime) {
   ASSERT_EQ(Request(u"shop.example.test"), S_OK);
   const Hwnd h = toast_window();
   SetOpticalZoom(last_tab().browser().get(), 150);
-  clock_.Advance(10000); // nothing happens before the page is there
+  clock_.Advance(10000);  // nothing happens before the page is there
   EXPECT_FALSE(Visible(h));
   LoadPage();
   EXPECT_FALSE(toast()->first_document());
@@ -150,16 +162,16 @@ TEST_F(ToastPopupTest, TheCursorRestingOnTheToastKeepsIt) {
 
 TEST_F(ToastPopupTest, ZeroDelayShowsAtOnceAndZeroTimeNeverHides) {
   static const struct {
-    const char *name;
+    const char* name;
     int32_t delay;
     int32_t time;
-    int64_t hidden_after; // -1: never
+    int64_t hidden_after;  // -1: never
   } kCases[] = {
       {"no delay", 0, 5000, 5000},
       {"negative delay", -20, 5000, 5000},
       {"no display time", 1500, 0, -1},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     config_.toast_delay_ms = c.delay;
     config_.toast_time_ms = c.time;
@@ -210,7 +222,7 @@ TEST_F(ToastPopupTest, RequestRules) {
 TEST_F(ToastPopupTest, SkipTimeSuppressesToasts) {
   enum class Stored { kNothing, kFromNow, kZero, kText };
   static const struct {
-    const char *name;
+    const char* name;
     Stored stored;
     int64_t minutes_from_now;
     HRESULT expected;
@@ -224,27 +236,27 @@ TEST_F(ToastPopupTest, SkipTimeSuppressesToasts) {
       {"stored as text", Stored::kText, 0, S_OK},
   };
   int n = 0;
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     settings_.DeleteTree(RegRoot::kCurrentUser, u"Software\\Corvane\\Halvex");
     switch (c.stored) {
-    case Stored::kNothing:
-      break;
-    case Stored::kFromNow:
-      WriteSkip(static_cast<uint32_t>(NowMinutes() + c.minutes_from_now));
-      break;
-    case Stored::kZero:
-      WriteSkip(0);
-      break;
-    case Stored::kText: {
-      RegKey key;
-      ASSERT_EQ(settings_.CreateKey(RegRoot::kCurrentUser,
-                                    u"Software\\Corvane\\Halvex",
-                                    KEY_ALL_ACCESS, &key, nullptr),
-                ERROR_SUCCESS);
-      WriteStringValue(key, u"SkipTime", std::u16string(u"99999999"));
-      break;
-    }
+      case Stored::kNothing:
+        break;
+      case Stored::kFromNow:
+        WriteSkip(static_cast<uint32_t>(NowMinutes() + c.minutes_from_now));
+        break;
+      case Stored::kZero:
+        WriteSkip(0);
+        break;
+      case Stored::kText: {
+        RegKey key;
+        ASSERT_EQ(settings_.CreateKey(RegRoot::kCurrentUser,
+                                      u"Software\\Corvane\\Halvex",
+                                      KEY_ALL_ACCESS, &key, nullptr),
+                  ERROR_SUCCESS);
+        WriteStringValue(key, u"SkipTime", std::u16string(u"99999999"));
+        break;
+      }
     }
     const std::u16string key = u"site" + ToWide(std::to_string(n++));
     EXPECT_EQ(Request(key.c_str()), c.expected);
@@ -255,7 +267,7 @@ TEST_F(ToastPopupTest, SkipTimeEndsWithItsMinute) {
   WriteSkip(static_cast<uint32_t>(NowMinutes() + 60));
   EXPECT_EQ(Request(u"a.example.test"), S_FALSE);
   clock_.Advance(60 * 60 * 1000);
-  EXPECT_EQ(Request(u"a.example.test"), S_FALSE); // the same minute
+  EXPECT_EQ(Request(u"a.example.test"), S_FALSE);  // the same minute
   clock_.Advance(60 * 1000);
   EXPECT_EQ(Request(u"a.example.test"), S_OK);
 }
@@ -321,14 +333,14 @@ TEST_F(ToastPopupTest, HidingDuringTheFadeInStillEnds) {
 
 TEST_F(ToastPopupTest, HideNowStopsEverythingButKeepsTheToast) {
   static const struct {
-    const char *name;
-    MessageId message; // 0: the host's HideNow (StartClient)
+    const char* name;
+    MessageId message;  // 0: the host's HideNow (StartClient)
   } kCases[] = {
       {"hide message", CToastPopupDialog::kHideMessage},
       {"close", WM_CLOSE},
       {"service started", 0},
   };
-  for (const auto &c : kCases) {
+  for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     host_.Close();
     ToastPopupHost host(env_);
@@ -385,7 +397,7 @@ TEST_F(ToastPopupTest, PageErrorsHideTheToast) {
   last_browser().Navigate2(kTestMissingPage, Bstr::Null());
   EXPECT_FALSE(last_tab().CompleteNavigation());
   ASSERT_EQ(desktop_.boxes().shown().size(), 1u);
-  const auto &box = desktop_.boxes().shown()[0].request;
+  const auto& box = desktop_.boxes().shown()[0].request;
   EXPECT_EQ(box.owner, h);
   EXPECT_EQ(box.caption, u"알림");
   EXPECT_EQ(box.text,
@@ -438,7 +450,7 @@ TEST_F(ToastPopupTest, ExternalObjectAnswersOnlyTheServicePage) {
 
 TEST_F(ToastPopupTest, TabAndWheelWhileTheToastIsActive) {
   std::vector<Message> seen;
-  const HookId recorder = wm_.SetGetMessageHook([&](Message &m) {
+  const HookId recorder = wm_.SetGetMessageHook([&](Message& m) {
     seen.push_back(m);
     return HookChain::kCallNext;
   });
@@ -448,7 +460,7 @@ TEST_F(ToastPopupTest, TabAndWheelWhileTheToastIsActive) {
   clock_.Advance(1500);
   const Hwnd control = last_hosted().window();
   auto count = [&](MessageId id) {
-    return std::count_if(seen.begin(), seen.end(), [&](const Message &m) {
+    return std::count_if(seen.begin(), seen.end(), [&](const Message& m) {
       return m.hwnd == control && m.message == id;
     });
   };
@@ -468,5 +480,5 @@ TEST_F(ToastPopupTest, TabAndWheelWhileTheToastIsActive) {
   wm_.UnhookGetMessageHook(recorder);
 }
 
-} // namespace
-} // namespace corvane
+}  // namespace
+}  // namespace corvane

@@ -129,6 +129,60 @@ TEST_F(WebViewContainerTest, ViewShowsTheLoadingPictureThenTheServicePage) {
   EXPECT_TRUE(PageExternal());
 }
 
+TEST_F(WebViewContainerTest,
+       ViewOfAHiddenOrMinimisedBrowserIsCentredOnTheScreen) {
+  static const struct {
+    const char* name;
+    bool hide;
+    bool minimise;
+  } kCases[] = {
+      {"hidden browser window", true, false},
+      {"minimised browser window", false, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    wm_.ShowWindow(frame_, c.hide ? ShowCommand::kHide : ShowCommand::kShow);
+    wm_.SetStyle(frame_, c.minimise ? (wm_.GetStyle(frame_) | WS_MINIMIZE)
+                                    : (wm_.GetStyle(frame_) & ~WS_MINIMIZE));
+    CMainViewDialog* view = OpenView();
+    ASSERT_TRUE(view);
+    // The work area is 1920 x 1040.
+    const Rect r = WindowRect(view->hwnd());
+    EXPECT_NEAR((r.left + r.right) / 2, 960, 1);
+    EXPECT_NEAR((r.top + r.bottom) / 2, 520, 1);
+  }
+}
+
+TEST_F(WebViewContainerTest, ScriptsOpenTheViewByName) {
+  const Variant args[] = {Variant(ComPtr<IDispatch>(bho_.get())),
+                          Variant::IntPtr(HwndToLparam(frame_)),
+                          Variant(u"ZZ22000000"),
+                          Variant(u"4"),
+                          Variant::IntPtr(kHandle),
+                          Variant(1)};
+  DISPID id = 0;
+  ASSERT_EQ(container_->GetIDsOfNames(u"ShowWebViewer_V2", &id), S_OK);
+  ASSERT_EQ(container_->Invoke(id, DISPATCH_METHOD, args, nullptr), S_OK);
+  CMainViewDialog* view = container_->main_view();
+  ASSERT_TRUE(view);
+  EXPECT_EQ(view->parent(), frame_);
+  EXPECT_EQ(view->caller(), 1);
+  EXPECT_EQ(container_->param(), kHandle);
+  EXPECT_EQ(ToUtf8(container_->channel_code()), "ZZ22000000");
+  // The five-argument form, with a wrong kind and a wrong count.
+  ASSERT_EQ(container_->GetIDsOfNames(u"ShowWebViewer", &id), S_OK);
+  EXPECT_EQ(container_->Invoke(id, DISPATCH_METHOD,
+                               std::span<const Variant>(args, 5), nullptr),
+            S_OK);
+  EXPECT_EQ(container_->main_view()->caller(), 0);
+  EXPECT_EQ(container_->Invoke(id, DISPATCH_METHOD,
+                               std::span<const Variant>(args, 4), nullptr),
+            DISP_E_BADPARAMCOUNT);
+  const Variant wrong[] = {Variant(u"bho"), args[1], args[2], args[3], args[4]};
+  EXPECT_EQ(container_->Invoke(id, DISPATCH_METHOD, wrong, nullptr),
+            DISP_E_TYPEMISMATCH);
+}
+
 TEST_F(WebViewContainerTest, MembersHaveTheirDispIdsInDeclarationOrder) {
   static const struct {
     const char16_t* name;
