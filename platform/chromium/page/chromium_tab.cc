@@ -35,6 +35,11 @@ Json::Value ParseJson(const std::string& text) {
   return value;
 }
 
+// The origin of a committed document (not the provisional empty one).
+bool IsRealOrigin(const std::string& origin) {
+  return !origin.empty() && origin != "://";
+}
+
 bool IsSameDocument(const std::string& navigation_type) {
   return navigation_type == "sameDocument" ||
          navigation_type == "historySameDocument";
@@ -206,13 +211,22 @@ void ChromiumTab::OnContextCreated(
   const int id = context["id"].asInt();
   Frame& frame = FrameOf(frame_id, session);
   if (aux["isDefault"].asBool()) {
+    if (frame.document && !frame.document_has_main &&
+        frame.document->session() == session) {
+      frame.document->set_main_world(id);
+      frame.document->set_origin(context["origin"].asString());
+      frame.document_has_main = true;
+      frame.main_fresh = false;
+      frame.main_context = id;
+      frame.origin = context["origin"].asString();
+      if (frame.before_fired && IsRealOrigin(frame.origin)) {
+        Commit(frame, frame.pending_loader);
+      }
+      return;
+    }
+    frame.main_fresh = true;
     frame.main_context = id;
     frame.origin = context["origin"].asString();
-    if (frame.document && frame.document->session() == session &&
-        frame.document->contexts().main_world == 0) {
-      frame.document->set_main_world(id);
-      frame.document->set_origin(frame.origin);
-    }
     return;
   }
   if (context["name"].asString() != kPageWorld) return;
@@ -220,17 +234,28 @@ void ChromiumTab::OnContextCreated(
   if (frame.document) frame.document->Close();
   FrameDocument::Contexts contexts;
   contexts.page_world = id;
-  contexts.main_world = frame.main_context;
+  contexts.main_world = frame.main_fresh ? frame.main_context : 0;
   frame.document = std::make_shared<FrameDocument>(
-      weak_from_this(), session, frame_id, contexts, frame.origin, bridge_name_,
-      loop_);
+      weak_from_this(), session, frame_id, contexts,
+      frame.main_fresh ? frame.origin : std::string(), bridge_name_, loop_);
+  frame.document_has_main = frame.main_fresh;
+  frame.main_fresh = false;
+  // A document of the pending navigation: it has committed, whether or not
+  // the browser's commit event came first.
+  if (frame.before_fired && frame.document_has_main &&
+      IsRealOrigin(frame.origin)) {
+    Commit(frame, frame.pending_loader);
+  }
 }
 
 void ChromiumTab::OnContextDestroyed(const DevToolsSession& session, int id,
                                      bool all) {
   for (auto& [frame_id, frame] : frames_) {
     if (!frame.session || frame.session.get() != &session) continue;
-    if (all || frame.main_context == id) frame.main_context = 0;
+    if (all || frame.main_context == id) {
+      frame.main_context = 0;
+      frame.main_fresh = false;
+    }
     if (frame.document && (all || frame.document->contexts().page_world == id ||
                            frame.document->contexts().main_world == id)) {
       frame.document->Close();
@@ -322,8 +347,11 @@ void ChromiumTab::OnScriptCall(const std::shared_ptr<FrameDocument>& document,
 void ChromiumTab::OnStartedNavigating(const Json::Value& params) {
   Frame& frame = frames_[params["frameId"].asString()];
   frame.before_fired = true;
+  frame.stopped_early = false;
+  frame.pending_url = params["url"].asString();
+  frame.pending_loader = params["loaderId"].asString();
   ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
-  const Variant url(ToWide(params["url"].asString()));
+  const Variant url(ToWide(frame.pending_url));
   bool cancel = false;
   for (const auto& sink : Sinks()) {
     sink->BeforeNavigate2(browser.get(), url, Bstr(), &cancel);
@@ -339,18 +367,37 @@ void ChromiumTab::OnNavigated(const std::shared_ptr<DevToolsSession>& session,
   const std::string frame_id = info["id"].asString();
   Frame& frame = FrameOf(frame_id, session);
   if (info.isMember("parentId")) frame.parent_id = info["parentId"].asString();
-  frame.url = info["url"].asString() + info["urlFragment"].asString();
-  ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
-  const Variant url(ToWide(frame.url));
+  const std::string loader = info["loaderId"].asString();
+  const std::string url =
+      info["url"].asString() + info["urlFragment"].asString();
+  if (!loader.empty() && loader == frame.committed_loader) {
+    frame.url = url;  // raised already when its document appeared
+    return;
+  }
   if (!frame.before_fired) {
+    ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
     bool cancel = false;
     for (const auto& sink : Sinks()) {
-      sink->BeforeNavigate2(browser.get(), url, Bstr(), &cancel);
+      sink->BeforeNavigate2(browser.get(), Variant(ToWide(url)), Bstr(),
+                            &cancel);
     }
   }
+  frame.pending_url = url;
+  Commit(frame, loader);
+}
+
+void ChromiumTab::Commit(Frame& frame, const std::string& loader) {
+  frame.url = frame.pending_url;
   frame.before_fired = false;
+  frame.committed_loader = loader;
   frame.complete_pending = true;
+  ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
+  const Variant url(ToWide(frame.url));
   for (const auto& sink : Sinks()) sink->NavigateComplete2(browser.get(), url);
+  if (frame.stopped_early) {
+    frame.stopped_early = false;
+    Complete(frame);
+  }
 }
 
 void ChromiumTab::OnStoppedLoading(const std::string& frame_id) {
@@ -358,11 +405,20 @@ void ChromiumTab::OnStoppedLoading(const std::string& frame_id) {
   if (it == frames_.end()) return;
   Frame& frame = it->second;
   frame.loading = false;
+  if (frame.before_fired) {
+    // Its commit has not been seen yet; complete when it is.
+    frame.stopped_early = true;
+    return;
+  }
+  Complete(frame);
+}
+
+void ChromiumTab::Complete(Frame& frame) {
   const bool complete = frame.complete_pending;
   frame.complete_pending = false;
   ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
   const Variant url(ToWide(frame.url));
-  if (frame_id == top_frame_id_) {
+  if (frame.id == top_frame_id_) {
     for (const auto& sink : Sinks()) sink->DownloadComplete();
   }
   if (!complete) return;

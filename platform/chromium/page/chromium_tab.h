@@ -115,11 +115,23 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
     std::shared_ptr<FrameDocument> document;
     ComPtr<CChromiumBrowser> browser;
     int main_context = 0;
+    // main_context came after the current document was made, so it
+    // belongs to the next document.
+    bool main_fresh = false;
+    // The current document has its main world.
+    bool document_has_main = false;
     std::string origin;
     std::string url;
     bool loading = false;
     bool before_fired = false;
     bool complete_pending = false;
+    // The navigation announced by BeforeNavigate2 and not yet committed.
+    std::string pending_url;
+    std::string pending_loader;
+    // The loader whose NavigateComplete2 was raised.
+    std::string committed_loader;
+    // The frame stopped loading before its commit was seen.
+    bool stopped_early = false;
   };
 
   ChromiumTab(std::shared_ptr<DevToolsSession> page, MessageLoop& loop,
@@ -140,6 +152,9 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
   void OnNavigated(const std::shared_ptr<DevToolsSession>& session,
                    const Json::Value& frame);
   void OnStoppedLoading(const std::string& frame_id);
+  // Raises NavigateComplete2 for the pending navigation of `frame`.
+  void Commit(Frame& frame, const std::string& loader);
+  void Complete(Frame& frame);
   void OnDetached(const std::string& frame_id, bool swapped);
 
   Frame& FrameOf(const std::string& frame_id,

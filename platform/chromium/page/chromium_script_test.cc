@@ -1,0 +1,160 @@
+// Script objects, frames and browser events of a tab on real headless
+// Chromium.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/chromium/page/chromium_page_test_support.h"
+
+namespace corvane {
+namespace {
+
+// Waits for the promise a page expression made (stored in window.__r as
+// "ok:<value>" or "error:<message>") by pumping the tab.
+class ChromiumScriptTest : public ChromiumPageTest {
+ protected:
+  std::string Settled(IHtmlDocument* document, const std::string& call) {
+    Eval(document, "(window.__r = null, " + call +
+                       ".then(v => window.__r = 'ok:' + v,"
+                       " e => window.__r = 'error:' + e.message), 1)");
+    std::string result;
+    PumpUntil([&] {
+      result = Eval(document, "window.__r");
+      return !result.empty() && result != "null";
+    });
+    return result;
+  }
+
+  bool WaitFor(const std::string& entry) {
+    return PumpUntil([&] {
+      for (const std::string& e : events_->entries) {
+        if (e == entry) return true;
+      }
+      return false;
+    });
+  }
+};
+
+TEST_F(ChromiumScriptTest, PublishedObjectAnswersWithPromisesAndCallerOrigin) {
+  ASSERT_TRUE(Load("/publish.html", "<!doctype html><body>page</body>"));
+  ComPtr<IHtmlDocument> document = TopDocument();
+  auto echo = MakeComObject<CEchoObject>();
+  ASSERT_EQ(PublishScriptObject(document.get(), u"kyxbho",
+                                ComPtr<IDispatch>(echo.get())),
+            S_OK);
+  EXPECT_EQ(Eval(document.get(), "typeof kyxbho"), R"("object")");
+
+  EXPECT_EQ(Settled(document.get(), "kyxbho.Echo('hi', document)"),
+            R"("ok:echo:hi")");
+  ASSERT_EQ(echo->origins.size(), 1u);
+  EXPECT_EQ(echo->origins[0],
+            "http://top.test:" + std::to_string(server_.port()));
+  // The document argument is the calling frame's document.
+  ASSERT_EQ(echo->documents.size(), 1u);
+  EXPECT_TRUE(IsSameObject(echo->documents[0], document));
+
+  // Failures reject the promise; nothing throws into the page.
+  EXPECT_EQ(Settled(document.get(), "kyxbho.Fail()"), R"("error:0x80070005")");
+  EXPECT_EQ(Settled(document.get(), "kyxbho.Nothing()"),
+            R"("error:no such member")");
+  EXPECT_EQ(Settled(document.get(), "kyxbho.Echo(1)"), R"("error:0x8002000E")");
+  // The raw binding is nowhere in the page's world.
+  EXPECT_EQ(Eval(document.get(),
+                 "Object.getOwnPropertyNames(window).filter("
+                 "n => n.startsWith('cvb') || n === 'corvanePageBinding' ||"
+                 " n === 'corvanePage').length"),
+            "0");
+
+  // A new document does not inherit the object.
+  ASSERT_TRUE(Load("/next.html", "<!doctype html><body>next</body>"));
+  EXPECT_EQ(Eval(TopDocument().get(), "typeof kyxbho"), R"("undefined")");
+}
+
+TEST_F(ChromiumScriptTest, NavigationEventsComeInBrowserOrder) {
+  server_.Serve("/child.html", HtmlPage("<!doctype html><body>child</body>"));
+  const std::string child = UrlOn("top.test", "/child.html");
+  ASSERT_TRUE(Load("/parent.html",
+                   "<!doctype html><body><iframe src='/child.html'></iframe>"
+                   "</body>"));
+  const std::string top = UrlOn("top.test", "/parent.html");
+  // Download completions of the top level may come more than once; the
+  // navigation events come exactly in this order.
+  std::vector<std::string> order;
+  for (const std::string& e : events_->entries) {
+    if (e != "DownloadComplete" || order.empty() ||
+        order.back() != "DownloadComplete") {
+      order.push_back(e);
+    }
+  }
+  EXPECT_EQ(order,
+            (std::vector<std::string>{
+                "BN2 " + top, "NC2 " + top, "BN2 " + child, "NC2 " + child,
+                "DC " + child, "DownloadComplete", "DC " + top}));
+  // Top-level events name the top-level browser, frame events the frame's.
+  ASSERT_EQ(events_->browsers.size(), 6u);
+  EXPECT_TRUE(IsSameObject(events_->browsers[0], browser_));
+  EXPECT_FALSE(IsSameObject(events_->browsers[2], browser_));
+  EXPECT_TRUE(IsSameObject(events_->browsers[2], events_->browsers[4]));
+  bool busy = true;
+  ASSERT_EQ(browser_->get_Busy(&busy), S_OK);
+  EXPECT_FALSE(busy);
+  ComPtr<IHtmlDocument> frame_document;
+  ASSERT_EQ(events_->browsers[4]->get_Document(&frame_document), S_OK);
+  Bstr url;
+  frame_document->get_URL(&url);
+  EXPECT_EQ(url, Bstr(ToWide(child)));
+}
+
+TEST_F(ChromiumScriptTest, CrossOriginFrameGetsItsOwnScriptObject) {
+  server_.Serve("/inner.html", HtmlPage("<!doctype html><body>inner</body>"));
+  const std::string inner = UrlOn("other.test", "/inner.html");
+  ASSERT_TRUE(Load("/outer.html", "<!doctype html><body><iframe id=fr src='" +
+                                      inner + "'></iframe></body>"));
+  ComPtr<IWebBrowser> frame_browser;
+  for (size_t i = 0; i < events_->entries.size(); ++i) {
+    if (events_->entries[i] == "DC " + inner) {
+      frame_browser = events_->browsers[i];
+    }
+  }
+  ASSERT_TRUE(frame_browser);
+  ComPtr<IHtmlDocument> frame_document;
+  ASSERT_EQ(frame_browser->get_Document(&frame_document), S_OK);
+  auto echo = MakeComObject<CEchoObject>();
+  ASSERT_EQ(PublishScriptObject(frame_document.get(), u"kyxbho",
+                                ComPtr<IDispatch>(echo.get())),
+            S_OK);
+  EXPECT_EQ(Settled(frame_document.get(), "kyxbho.Echo('in', document)"),
+            R"("ok:echo:in")");
+  ASSERT_EQ(echo->origins.size(), 1u);
+  EXPECT_EQ(echo->origins[0],
+            "http://other.test:" + std::to_string(server_.port()));
+  EXPECT_TRUE(IsSameObject(echo->documents[0], frame_document));
+  // The top document has no such object, and the frame element leads to
+  // the frame's window.
+  ComPtr<IHtmlDocument> top = TopDocument();
+  EXPECT_EQ(Eval(top.get(), "typeof kyxbho"), R"("undefined")");
+  ComPtr<IHtmlIFrameElement> frame_element =
+      ById(top.get(), u"fr").As<IHtmlIFrameElement>();
+  ASSERT_TRUE(frame_element);
+  ComPtr<IHtmlWindow> frame_window;
+  ASSERT_EQ(frame_element->get_contentWindow(&frame_window), S_OK);
+  ComPtr<IHtmlDocument> through_element;
+  frame_window->get_document(&through_element);
+  EXPECT_TRUE(IsSameObject(through_element, frame_document));
+}
+
+TEST_F(ChromiumScriptTest, ClosingTheTabEndsItsDocumentsAndSinks) {
+  ASSERT_TRUE(Load("/close.html", "<!doctype html><body>x</body>"));
+  ComPtr<IHtmlDocument> document = TopDocument();
+  auto changes = MakeComObject<CChangeLog>();
+  uint32_t cookie = 0;
+  ASSERT_EQ(document->Advise(changes.get(), &cookie), S_OK);
+  tab_->Close();
+  EXPECT_EQ(events_->entries.back(), "OnQuit");
+  ComPtr<IHtmlElement> body;
+  EXPECT_TRUE(Failed(document->get_body(&body)));
+  EXPECT_TRUE(Failed(browser_->Navigate2(u"about:blank", Bstr())));
+}
+
+}  // namespace
+}  // namespace corvane
