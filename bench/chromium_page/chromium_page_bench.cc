@@ -1,0 +1,269 @@
+// PlaceStartButton on a 2,000-element page shown by a real headless
+// Chromium: the first placement on a freshly loaded page (whole-page
+// reads, field search, the button inserted) and the repeated placement the
+// document handler runs on every property change. Every page read goes
+// through the page model over DevTools; the whole-page scans are batched.
+#include <unistd.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "benchmark/benchmark.h"
+#include "core/com/com_object.h"
+#include "core/net/service_context.h"
+#include "core/text/text_convert.h"
+#include "formfill/catalogue_entry.h"
+#include "formfill/field_list_cache.h"
+#include "formfill/form_filler.h"
+#include "platform/api/page/page.h"
+#include "platform/chromium/devtools/chromium_browser.h"
+#include "platform/chromium/page/chromium_tab.h"
+#include "platform/linux/clock/real_clock.h"
+#include "platform/linux/clock/real_message_loop.h"
+#include "platform/memory/network/memory_network.h"
+#include "platform/testing/http_server/http_server.h"
+
+namespace corvane {
+namespace {
+
+constexpr char kChromium[] = "/usr/lib/chromium/chromium";
+constexpr char16_t kSite[] = u"AA00000009";
+constexpr int64_t kDeadlineMs = 20000;
+
+// html, head, body and 1,997 elements: rows of a div and three inputs.
+std::string MakePage() {
+  std::string html = "<!doctype html><html><head></head><body>";
+  int count = 3;
+  for (int row = 0; count < 2000; ++row) {
+    const std::string n = std::to_string(row);
+    html += "<div class='row r" + n + "'>";
+    ++count;
+    for (int i = 0; i < 3 && count < 2000; ++i, ++count) {
+      const std::string k = n + "_" + std::to_string(i);
+      html += "<input id='i" + k + "' name='n" + k + "' class='c c" + k +
+              "' data-k='d" + k + "'>";
+    }
+    html += "</div>";
+  }
+  return html + "</body></html>";
+}
+
+// 16 records spread over the page, found by id, name, class and another
+// attribute.
+std::string MakeFieldList() {
+  static const char* kRecords[][3] = {
+      {"name", "id", "i10_0"},
+      {"mobile1", "id", "i100_1"},
+      {"mobile2", "id", "i150_2"},
+      {"mobile3", "id", "i200_0"},
+      {"zip", "id", "i250_1"},
+      {"addr", "id", "i300_2"},
+      {"addr_detail", "name", "n350_0"},
+      {"birth1", "name", "n400_1"},
+      {"birth2", "name", "n450_2"},
+      {"birth3", "name", "n490_0"},
+      {"email1", "class", "c120_1"},
+      {"email2", "class", "c220_2"},
+      {"email_fixed", "class", "c480_1"},
+      {"male", "data-k", "d50_0"},
+      {"female", "data-k", "d330_1"},
+      {"agree", "data-k", "d495_2"},
+  };
+  std::string json = R"({"result":{"topField":"name","fieldInfo":[)";
+  for (size_t i = 0; i < std::size(kRecords); ++i) {
+    if (i) json += ",";
+    json += std::string(R"({"fieldName":")") + kRecords[i][0] +
+            R"(","type":"text","attrName":")" + kRecords[i][1] +
+            R"(","attrValue":")" + kRecords[i][2] + R"("})";
+  }
+  return json + "]}}";
+}
+
+// Waits for the top document's completion.
+class CCompletion : public ComClass<CCompletion, IWebBrowserEvents> {
+ public:
+  void BeforeNavigate2(IWebBrowser*, const Variant&, const Bstr&,
+                       bool*) override {}
+  void NavigateComplete2(IWebBrowser*, const Variant&) override {}
+  void DocumentComplete(IWebBrowser* browser, const Variant&) override {
+    if (IsSameObject(browser, top.get())) ++completed;
+  }
+  void DownloadComplete() override {}
+  void WindowStateChanged(uint32_t, uint32_t) override {}
+  void OnQuit() override {}
+  void NavigateError(IWebBrowser*, const Variant&, const Variant&, int32_t,
+                     bool*) override {}
+  void WindowClosing(bool, bool*) override {}
+
+  ComPtr<IWebBrowser> top;
+  int completed = 0;
+};
+
+// A browser with one tab showing the page, and the filler's services.
+class Bench {
+ public:
+  bool Start(std::string* error) {
+    if (access(kChromium, X_OK) != 0) {
+      *error = "Chromium is not installed";
+      return false;
+    }
+    server_.Serve("/page.html", Page(MakePage()));
+    ChromiumOptions options;
+    options.binary = kChromium;
+    options.host_resolver_rules = "MAP *.test 127.0.0.1";
+    ChromiumBrowser::Hooks hooks;
+    hooks.on_attach = [this](const std::shared_ptr<DevToolsSession>& session,
+                             const Json::Value& info,
+                             const std::shared_ptr<DevToolsSession>&) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      if (info["type"].asString() == "page") {
+        tabs_.push_back(ChromiumTab::Attach(session, loop_));
+      }
+    };
+    chromium_ = ChromiumBrowser::Start(options, clock_, error, hooks);
+    if (!chromium_) return false;
+    std::shared_ptr<DevToolsSession> first = chromium_->FirstTab(error);
+    if (!first) return false;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const auto& tab : tabs_) {
+        if (tab->page_session() == first) tab_ = tab;
+      }
+    }
+    if (!tab_) return false;
+    completion_ = MakeComObject<CCompletion>();
+    completion_->top = tab_->browser();
+    completion_->top->Advise(completion_.get(), &cookie_);
+    network_.SetBody(ToUtf8(FieldListUrl(service_, kSite)), MakeFieldList());
+    return true;
+  }
+
+  ~Bench() {
+    if (completion_ && completion_->top) completion_->top->Unadvise(cookie_);
+    if (tab_) tab_->Close();
+    if (chromium_) chromium_->Close();
+    PumpMessages(loop_);
+  }
+
+  // Loads the page afresh; its document, or null.
+  ComPtr<IHtmlDocument> Load() {
+    const int before = completion_->completed;
+    const std::string url =
+        "http://bench.test:" + std::to_string(server_.port()) + "/page.html";
+    if (completion_->top->Navigate2(ToWide(url), Bstr()) != S_OK) {
+      return nullptr;
+    }
+    bool expired = false;
+    auto timer =
+        loop_.PostDelayedTask(kDeadlineMs, [&expired] { expired = true; });
+    loop_.RunUntil([&] { return expired || completion_->completed > before; });
+    loop_.CancelDelayedTask(timer);
+    if (expired) return nullptr;
+    ComPtr<IHtmlDocument> document;
+    completion_->top->get_Document(&document);
+    return document;
+  }
+
+  FormFiller& filler() { return filler_; }
+  MessageLoop& loop() { return loop_; }
+
+ private:
+  static ServerResponse Page(const std::string& body) {
+    ServerResponse response;
+    response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    response.body = body;
+    return response;
+  }
+
+  LoopbackHttpServer server_;
+  RealClock clock_;
+  RealMessageLoop loop_{clock_};
+  MemoryNetwork network_;
+  ServiceContext service_{network_, clock_, "http://service.example.test",
+                          "https://partner.example.test",
+                          "https://update.example.test"};
+  FieldListCache cache_;
+  FormFiller filler_{service_, cache_, loop_};
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<ChromiumTab>> tabs_;
+  std::unique_ptr<ChromiumBrowser> chromium_;
+  std::shared_ptr<ChromiumTab> tab_;
+  ComPtr<CCompletion> completion_;
+  uint32_t cookie_ = 0;
+};
+
+Bench* shared_bench = nullptr;
+
+Bench* GetBench(benchmark::State& state) {
+  if (!shared_bench) {
+    auto bench = std::make_unique<Bench>();
+    std::string error;
+    if (!bench->Start(&error)) {
+      state.SkipWithError(("browser: " + error).c_str());
+      return nullptr;
+    }
+    shared_bench = bench.release();
+  }
+  return shared_bench;
+}
+
+void BM_FirstPlacement(benchmark::State& state) {
+  Bench* bench = GetBench(state);
+  if (!bench) return;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ComPtr<IHtmlDocument> document = bench->Load();
+    state.ResumeTiming();
+    if (!document) {
+      state.SkipWithError("page did not load");
+      return;
+    }
+    if (bench->filler().PlaceStartButton(document.get(), kSite,
+                                         kSiteListServiceType) != 1) {
+      state.SkipWithError("placement failed");
+      return;
+    }
+    state.PauseTiming();
+    PumpMessages(bench->loop());
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(BM_FirstPlacement)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+void BM_RepeatedPlacement(benchmark::State& state) {
+  Bench* bench = GetBench(state);
+  if (!bench) return;
+  ComPtr<IHtmlDocument> document = bench->Load();
+  if (!document || bench->filler().PlaceStartButton(
+                       document.get(), kSite, kSiteListServiceType) != 1) {
+    state.SkipWithError("first placement failed");
+    return;
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(bench->filler().PlaceStartButton(
+        document.get(), kSite, kSiteListServiceType));
+  }
+  state.counters["fields"] =
+      static_cast<double>(bench->filler().fields().size());
+}
+BENCHMARK(BM_RepeatedPlacement)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+}  // namespace
+}  // namespace corvane
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  benchmark::RunSpecifiedBenchmarks();
+  delete corvane::shared_bench;
+  benchmark::Shutdown();
+  return 0;
+}
