@@ -207,11 +207,15 @@ TEST_F(CorvaneBrowserProgramTest, StepListsGiveExitCodesAndOutput) {
     EXPECT_EQ(result.exit_code, c.exit_code) << c.name << "\n" << result.err;
     EXPECT_EQ(result.out, c.out) << c.name;
     if (*c.err) {
-      EXPECT_NE(result.err.find(c.err), std::string::npos) << c.name << "\n"
-                                                           << result.err;
-      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1)
-          << c.name << "\n"
-          << result.err;
+      // The reason is the last line; warnings may come before it.
+      ASSERT_GE(result.err.size(), 2u) << c.name;
+      const size_t start = result.err.rfind('\n', result.err.size() - 2);
+      const std::string last =
+          result.err.substr(start == std::string::npos ? 0 : start + 1);
+      EXPECT_EQ(last.rfind("corvane-browser: ", 0), 0u) << c.name << "\n"
+                                                        << last;
+      EXPECT_NE(last.find(c.err), std::string::npos) << c.name << "\n"
+                                                     << result.err;
     }
   }
   const std::string png = ReadFile(dir_ + "/shot.png");

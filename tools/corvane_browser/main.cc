@@ -14,13 +14,20 @@
 
 #include "platform/chromium/devtools/chromium_browser.h"
 #include "platform/chromium/devtools/page_commands.h"
+#include "platform/chromium/host/browser_host.h"
+#include "platform/config/key_files.h"
 #include "platform/config/settings_file.h"
+#include "platform/linux/addon_loader/addon_loader.h"
 #include "platform/linux/clock/real_clock.h"
+#include "platform/linux/curl_network/curl_network.h"
+#include "platform/linux/files/linux_files.h"
 #include "platform/linux/sqlite_store/sqlite_settings_store.h"
+#include "platform/linux/uuid_source/random_uuid_source.h"
 #include "tools/corvane_browser/automation.h"
 #include "tools/corvane_browser/browser_args.h"
 #include "tools/corvane_browser/browser_settings.h"
 #include "tools/corvane_browser/browser_version_record.h"
+#include "tools/corvane_browser/loader_addon_source.h"
 
 namespace corvane {
 namespace {
@@ -91,28 +98,55 @@ int Main(const std::vector<std::string>& argv) {
     options.headless = true;
   }
 
+  // The process-wide services of the add-ons.
   RealClock clock;
-  auto browser = ChromiumBrowser::Start(options, clock, &error);
-  if (!browser) return Fail("cannot start Chromium: " + error);
-  SignalWatcher signal_watcher(*browser);
+  SqliteSettingsStore store(settings.user_hive, settings.machine_hive);
+  CurlNetwork network(settings.cache);
+  LinuxFiles files;
+  RandomUuidSource uuids;
+  CryptoKeys keys;
+  if (!LoadCryptoKeys(settings, &keys, &error)) {
+    std::cerr << "corvane-browser: warning: " << error
+              << "; the add-ons run without their keys\n";
+    keys = CryptoKeys();
+  }
+  HostServices services{
+      store,
+      network,
+      clock,
+      uuids,
+      files,
+      AddonSettings{settings.service_host, settings.partner_host,
+                    settings.update_host},
+      std::move(keys)};
+  // The loader outlives the host: the tabs release their add-on objects
+  // before the libraries go.
+  AddonLoader loader(store);
+  LoaderAddonSource addons(loader);
 
-  {
-    SqliteSettingsStore store(settings.user_hive, settings.machine_hive);
-    const LSTATUS status = RecordBrowserVersion(store, browser->version());
-    if (status != ERROR_SUCCESS) {
-      std::cerr << "corvane-browser: warning: cannot record the browser "
-                   "version in "
-                << settings.machine_hive << " (error " << status << ")\n";
-    }
+  auto host = BrowserHost::Start(options, services, clock, &addons, &error);
+  if (!host) return Fail("cannot start Chromium: " + error);
+  SignalWatcher signal_watcher(host->chromium());
+
+  const LSTATUS recorded =
+      RecordBrowserVersion(store, host->chromium().version());
+  if (recorded != ERROR_SUCCESS) {
+    std::cerr << "corvane-browser: warning: cannot record the browser "
+                 "version in "
+              << settings.machine_hive << " (error " << recorded << ")\n";
+  }
+  for (const std::string& problem : loader.problems()) {
+    std::cerr << "corvane-browser: add-on: " << problem << "\n";
   }
 
-  auto tab = browser->FirstTab(&error);
+  auto tab = host->FirstTab(&error);
   if (!tab) return Fail(error);
   const int64_t timeout_ms = int64_t{args.timeout_seconds} * 1000;
   for (size_t i = 0; i < args.urls.size(); ++i) {
     if (i == 0) {
-      error = NavigateAndWait(tab, args.urls[0], clock, timeout_ms);
-    } else if (!browser->OpenTab(args.urls[i], &error)) {
+      error =
+          NavigateAndWait(tab->page_session(), args.urls[0], clock, timeout_ms);
+    } else if (!host->OpenTab(args.urls[i], &error)) {
       error = "cannot open " + args.urls[i] + ": " + error;
     }
     if (!error.empty()) {
@@ -124,13 +158,16 @@ int Main(const std::vector<std::string>& argv) {
 
   if (!args.steps.empty()) {
     const std::string reason =
-        RunAutomationSteps(tab, args.steps, clock, std::cout);
-    browser->Close();
+        RunAutomationSteps(tab->page_session(), args.steps, clock, std::cout);
+    tab.reset();
+    host->Shutdown();
     return reason.empty() ? 0 : Fail(reason);
   }
-  // People's mode: until the browser is closed or a signal comes.
-  browser->connection().WaitUntilClosed();
-  browser->Close();
+  // People's mode: until the last tab is closed, Chromium ends or a
+  // signal comes.
+  tab.reset();
+  host->WaitUntilAllTabsEnded();
+  host->Shutdown();
   return 0;
 }
 
