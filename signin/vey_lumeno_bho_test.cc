@@ -321,6 +321,21 @@ TEST_F(VeyLumenoBhoTest, CloseIconBarReportsEachPageWithFoundInputs) {
       << targets[0];
 }
 
+TEST_F(VeyLumenoBhoTest, NoStatisticsWhileTheChannelListSwitchesThemOff) {
+  network_.SetBody(ToUtf8(t_.ServicePage(kChannelListPath)),
+                   "CONFIG,LOG_ENABLE,0\r\n");
+  Site();
+  ASSERT_EQ(t_.sites.settings().log_enable, 0);
+  ASSERT_TRUE(t_.tab.Load(kInlinePage));
+  ASSERT_TRUE(t_.ById(u"jov_start_button"));
+  EXPECT_EQ(bho().CloseIconBar(nullptr), S_OK);
+  ASSERT_TRUE(t_.tab.Load(kPanelPage));
+  t_.tab.MoveMouse(nullptr, t_.ById(u"email").get());
+  t_.Pump();
+  t_.statistics.Drain();
+  EXPECT_EQ(network_.CallCount(NetworkCall::Kind::kSend), 0u);
+}
+
 TEST_F(VeyLumenoBhoTest, TheObjectGoesAwayAfterItsSiteIsWithdrawn) {
   const int64_t before = LiveObjectCount();
   {

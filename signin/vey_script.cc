@@ -1,8 +1,7 @@
 #include "signin/vey_script.h"
 
 #include "core/com/dispatch_table.h"
-#include "core/text/text_case.h"
-#include "core/text/text_convert.h"
+#include "signin/web_view_container_external.h"
 
 namespace corvane {
 namespace {
@@ -202,16 +201,6 @@ const Table& VeyTable() {
   return kTable;
 }
 
-bool HasHostPrefix(std::u16string_view address, std::u16string_view base) {
-  if (base.empty() || address.size() < base.size()) return false;
-  if (AsciiLower(address.substr(0, base.size())) != AsciiLower(base)) {
-    return false;
-  }
-  if (address.size() == base.size()) return true;
-  const char16_t next = address[base.size()];
-  return next == u'/' || next == u'?' || next == u'#';
-}
-
 }  // namespace
 
 std::span<const VeyMember> VeyMembers() { return kMembers; }
@@ -234,11 +223,7 @@ VeyAccess VeyAccessOf(DISPID id) {
 
 bool IsServiceAddress(const ServiceContext& service,
                       std::u16string_view address) {
-  const std::u16string base = ToWide(service.service_host);
-  if (HasHostPrefix(address, base)) return true;
-  const size_t scheme_end = base.find(u"://");
-  if (scheme_end == std::u16string::npos) return false;
-  return HasHostPrefix(address, u"https://" + base.substr(scheme_end + 3));
+  return IsServiceHostAddress(service, address);
 }
 
 HRESULT CVeyScriptObject::Invoke(DISPID id, uint16_t /*flags*/,

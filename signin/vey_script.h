@@ -55,7 +55,8 @@ HRESULT VeyInvoke(IVeyLumenoBho& addon, DISPID id,
 // The access class of a DISPID; kServiceOnly for unknown ones.
 VeyAccess VeyAccessOf(DISPID id);
 
-// Whether address is on the service host: the configured base address, or
+// Whether address is on the service host (the rule of the web view's
+// external objects, IsServiceHostAddress): the configured base address, or
 // the same host over https, followed by '/', '?', '#' or nothing. Scheme
 // and host compare without letter case.
 bool IsServiceAddress(const ServiceContext& service,
