@@ -52,7 +52,10 @@ class CBrowserEventLog : public ComClass<CBrowserEventLog, IWebBrowserEvents> {
     Add("DC", browser, url);
   }
   void DownloadComplete() override { entries.push_back("DownloadComplete"); }
-  void WindowStateChanged(uint32_t, uint32_t) override {}
+  void WindowStateChanged(uint32_t flags, uint32_t mask) override {
+    entries.push_back("WindowStateChanged " + std::to_string(flags) + "/" +
+                      std::to_string(mask));
+  }
   void OnQuit() override { entries.push_back("OnQuit"); }
   void NavigateError(IWebBrowser*, const Variant&, const Variant&, int32_t,
                      bool*) override {}

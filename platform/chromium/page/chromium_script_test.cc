@@ -143,6 +143,24 @@ TEST_F(ChromiumScriptTest, CrossOriginFrameGetsItsOwnScriptObject) {
   EXPECT_TRUE(IsSameObject(through_element, frame_document));
 }
 
+TEST_F(ChromiumScriptTest, MinimisingTheWindowChangesTheWindowState) {
+  ASSERT_TRUE(Load("/shown.html", "<!doctype html><body>x</body>"));
+  events_->entries.clear();
+  DevToolsReply window =
+      tab_->page_session()->Call("Browser.getWindowForTarget");
+  ASSERT_TRUE(window.ok()) << window.error().ToString();
+  Json::Value params(Json::objectValue);
+  params["windowId"] = window.result()["windowId"];
+  params["bounds"]["windowState"] = "minimized";
+  ASSERT_TRUE(
+      tab_->page_session()->Call("Browser.setWindowBounds", params).ok());
+  ASSERT_TRUE(WaitFor("WindowStateChanged 2/3"));
+  params["bounds"]["windowState"] = "normal";
+  ASSERT_TRUE(
+      tab_->page_session()->Call("Browser.setWindowBounds", params).ok());
+  ASSERT_TRUE(WaitFor("WindowStateChanged 3/3"));
+}
+
 TEST_F(ChromiumScriptTest, ClosingTheTabEndsItsDocumentsAndSinks) {
   ASSERT_TRUE(Load("/close.html", "<!doctype html><body>x</body>"));
   ComPtr<IHtmlDocument> document = TopDocument();

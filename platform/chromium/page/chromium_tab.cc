@@ -505,6 +505,19 @@ void ChromiumTab::PostKey(const KeyMessage& message) {
   });
 }
 
+void ChromiumTab::OnVisibility(const FrameDocument& document, bool visible) {
+  if (closed_ || document.frame_id() != top_frame_id_ || visible == visible_) {
+    return;
+  }
+  visible_ = visible;
+  const uint32_t flags =
+      kWindowStateEnabled | (visible ? kWindowStateUserVisible : 0);
+  for (const auto& sink : Sinks()) {
+    sink->WindowStateChanged(flags,
+                             kWindowStateUserVisible | kWindowStateEnabled);
+  }
+}
+
 void ChromiumTab::Close() {
   if (closed_) return;
   for (const auto& sink : Sinks()) sink->OnQuit();

@@ -103,6 +103,10 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
   // Sends one posted key message to the focused frame (when the tab pumps).
   void PostKey(const KeyMessage& message);
 
+  // The top document reported the tab shown or hidden: WindowStateChanged
+  // (user-visible and enabled, or enabled only), when it changed.
+  void OnVisibility(const FrameDocument& document, bool visible);
+
   // Fires OnQuit and lets go of every document, browser and sink.
   void Close();
   bool closed() const { return closed_; }
@@ -180,6 +184,7 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
   std::vector<std::pair<uint32_t, ComPtr<IWebBrowserEvents>>> sinks_;
   uint32_t next_cookie_ = 1;
   bool closed_ = false;
+  bool visible_ = true;
 };
 
 }  // namespace corvane

@@ -6,6 +6,7 @@
 #include "platform/chromium/page/chromium_document.h"
 #include "platform/chromium/page/chromium_element.h"
 #include "platform/chromium/page/chromium_events.h"
+#include "platform/chromium/page/chromium_tab.h"
 
 namespace corvane {
 namespace {
@@ -354,6 +355,12 @@ void FrameDocument::SettleCall(int64_t call_id, bool ok,
 
 void FrameDocument::OnPageMessage(const Json::Value& message) {
   if (closed_ || !message.isObject()) return;
+  if (message["k"].asString() == "visibility") {
+    if (auto tab = tab_.lock()) {
+      tab->OnVisibility(*this, message["visible"].asBool());
+    }
+    return;
+  }
   if (message["k"].asString() != "batch") return;
   // Keep this state (and the sinks' documents) alive while sinks run.
   std::shared_ptr<FrameDocument> keep = shared_from_this();

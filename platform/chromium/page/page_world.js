@@ -113,6 +113,15 @@
     }, true);
   }
 
+  // The top document tells the host when the tab is shown or hidden
+  // (minimised, another tab in front).
+  if (window === window.top) {
+    document.addEventListener('visibilitychange', () => {
+      send(JSON.stringify({k: 'visibility',
+                           visible: document.visibilityState === 'visible'}));
+    });
+  }
+
   // --- Reads -------------------------------------------------------------
   const controlType = (node) => {
     if (node instanceof HTMLInputElement) return node.type;
