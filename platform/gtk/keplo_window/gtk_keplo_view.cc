@@ -4,6 +4,7 @@
 
 #include "core/text/text_convert.h"
 #include "platform/api/window/window_messages.h"
+#include "platform/gtk/keplo_window/gtk_ask_exit_dialog.h"
 #include "platform/gtk/keplo_window/gtk_paint.h"
 #include "platform/gtk/keplo_window/icon_painter.h"
 #include "platform/gtk/keplo_window/keplo_layout.h"
@@ -14,32 +15,9 @@ namespace corvane {
 namespace {
 
 constexpr char kCommandKey[] = "corvane-command";
-constexpr int kWindowIconSize = 48;
-
-// Lines as tight as the dialog font's: the CJK fonts' own line gap would
-// push a two-line outcome onto the progress bar.
-constexpr double kLineHeight = 0.75;
-
-void SetAttributes(GtkWidget* label, bool bold, bool red) {
-  PangoAttrList* attributes = pango_attr_list_new();
-  pango_attr_list_insert(attributes, pango_attr_line_height_new(kLineHeight));
-  if (bold)
-    pango_attr_list_insert(attributes,
-                           pango_attr_weight_new(PANGO_WEIGHT_HEAVY));
-  if (red)
-    pango_attr_list_insert(attributes, pango_attr_foreground_new(0xFFFF, 0, 0));
-  gtk_label_set_attributes(GTK_LABEL(label), attributes);
-  pango_attr_list_unref(attributes);
-}
 
 void SetLabel(GtkWidget* label, const std::u16string& text) {
   gtk_label_set_text(GTK_LABEL(label), ToUtf8(text).c_str());
-}
-
-GtkWidget* NewLayout(const Rect& size) {
-  GtkWidget* layout = gtk_layout_new(nullptr, nullptr);
-  gtk_widget_set_size_request(layout, size.width(), size.height());
-  return layout;
 }
 
 }  // namespace
@@ -56,13 +34,12 @@ GtkKeploView::~GtkKeploView() {
 }
 
 void GtkKeploView::Place(GtkWidget* widget, const Rect& where) {
-  gtk_widget_set_size_request(widget, where.width(), where.height());
-  gtk_layout_put(GTK_LAYOUT(layout_), widget, where.left, where.top);
+  PutAt(layout_, widget, where);
 }
 
 GtkWidget* GtkKeploView::AddLabel(const Rect& where) {
   GtkWidget* label = gtk_label_new("");
-  SetAttributes(label, /*bold=*/false, /*red=*/false);
+  SetLabelStyle(label, /*bold=*/false, /*red=*/false);
   gtk_label_set_xalign(GTK_LABEL(label), 0);
   gtk_label_set_yalign(GTK_LABEL(label), 0);
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
@@ -97,7 +74,7 @@ void GtkKeploView::Build() {
   g_signal_connect(window_, "delete-event", G_CALLBACK(&OnDeleteEvent), this);
   g_signal_connect(window_, "key-press-event", G_CALLBACK(&OnKeyPress), this);
 
-  layout_ = NewLayout(l::kDialog);
+  layout_ = NewPixelLayout(l::kDialog);
   gtk_container_add(GTK_CONTAINER(window_), layout_);
 
   icon_ = gtk_drawing_area_new();
@@ -105,7 +82,7 @@ void GtkKeploView::Build() {
   Place(icon_, l::kIcon);
 
   heading_ = AddLabel(l::kHeading);
-  SetAttributes(heading_, /*bold=*/true, /*red=*/false);
+  SetLabelStyle(heading_, /*bold=*/true, /*red=*/false);
   sub_label_ = AddLabel(l::kSubLabel);
   status_ = AddLabel(l::kStatus);
 
@@ -201,14 +178,7 @@ std::string GtkKeploView::NotesText() const {
 }
 
 GtkWidget* GtkKeploView::ask_button(AskExitAnswer answer) const {
-  if (!ask_) return nullptr;
-  switch (answer) {
-    case AskExitAnswer::kRetry:
-      return ask_->retry;
-    case AskExitAnswer::kCancel:
-      return ask_->cancel;
-  }
-  return nullptr;
+  return ask_ ? ask_->button(answer) : nullptr;
 }
 
 // --- KeploView ---
@@ -267,7 +237,7 @@ void GtkKeploView::EnterProgressLayout() {
 void GtkKeploView::ShowOutcome(const std::u16string& text) {
   outcome_shown_ = true;
   gtk_widget_hide(status_);
-  SetAttributes(sub_label_, /*bold=*/false, /*red=*/true);
+  SetLabelStyle(sub_label_, /*bold=*/false, /*red=*/true);
   gtk_label_set_xalign(GTK_LABEL(sub_label_), 0);
   gtk_label_set_justify(GTK_LABEL(sub_label_), GTK_JUSTIFY_LEFT);
   SetLabel(sub_label_, text);
@@ -389,80 +359,12 @@ gboolean GtkKeploView::OnDrawIcon(GtkWidget* widget, cairo_t* cr, gpointer) {
 
 AskExitAnswer GtkKeploView::AskExit(const AskExitTexts& texts,
                                     const std::function<bool()>& abandon) {
-  namespace l = keplo_layout;
-  ask_.emplace();
-  Ask& ask = *ask_;
-  ask.window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-  GtkWindow* window = GTK_WINDOW(ask.window);
-  gtk_style_context_add_class(gtk_widget_get_style_context(ask.window),
-                              kKeploStyleClass);
-  gtk_window_set_title(window, ToUtf8(texts.title).c_str());
-  gtk_window_set_modal(window, TRUE);
-  if (gtk_widget_get_visible(window_)) {
-    gtk_window_set_transient_for(window, GTK_WINDOW(window_));
-  }
-  gtk_window_set_keep_above(window, TRUE);
-  gtk_window_set_resizable(window, FALSE);
-  gtk_window_set_type_hint(window, GDK_WINDOW_TYPE_HINT_DIALOG);
-  gtk_window_set_position(window, GTK_WIN_POS_CENTER);
-  GdkPixbuf* icon = MakeKeploIconPixbuf(kWindowIconSize);
-  gtk_window_set_icon(window, icon);
-  g_object_unref(icon);
-
-  GtkWidget* layout = NewLayout(l::kAskDialog);
-  gtk_container_add(GTK_CONTAINER(ask.window), layout);
-  auto put = [layout](GtkWidget* widget, const Rect& where) {
-    gtk_widget_set_size_request(widget, where.width(), where.height());
-    gtk_layout_put(GTK_LAYOUT(layout), widget, where.left, where.top);
-  };
-  GtkWidget* message = gtk_label_new(ToUtf8(texts.message).c_str());
-  gtk_label_set_justify(GTK_LABEL(message), GTK_JUSTIFY_CENTER);
-  gtk_label_set_xalign(GTK_LABEL(message), 0.5);
-  gtk_label_set_yalign(GTK_LABEL(message), 0);
-  gtk_label_set_line_wrap(GTK_LABEL(message), TRUE);
-  gtk_label_set_line_wrap_mode(GTK_LABEL(message), PANGO_WRAP_WORD_CHAR);
-  gtk_label_set_max_width_chars(GTK_LABEL(message), 1);
-  SetAttributes(message, /*bold=*/true, /*red=*/false);
-  put(message, l::kAskMessage);
-  ask.retry = gtk_button_new_with_label(ToUtf8(texts.retry).c_str());
-  ask.cancel = gtk_button_new_with_label(ToUtf8(texts.cancel).c_str());
-  put(ask.retry, l::kAskRetry);
-  put(ask.cancel, l::kAskCancel);
-
-  auto on_retry = +[](GtkButton*, gpointer data) {
-    static_cast<Ask*>(data)->answer = AskExitAnswer::kRetry;
-  };
-  auto on_cancel = +[](GtkButton*, gpointer data) {
-    static_cast<Ask*>(data)->answer = AskExitAnswer::kCancel;
-  };
-  auto on_delete = +[](GtkWidget*, GdkEvent*, gpointer data) -> gboolean {
-    static_cast<Ask*>(data)->answer = AskExitAnswer::kCancel;
-    return TRUE;
-  };
-  auto on_key = +[](GtkWidget*, GdkEventKey* event, gpointer data) -> gboolean {
-    if (event->keyval != GDK_KEY_Escape) return FALSE;
-    static_cast<Ask*>(data)->answer = AskExitAnswer::kCancel;
-    return TRUE;
-  };
-  g_signal_connect(ask.retry, "clicked", G_CALLBACK(on_retry), &ask);
-  g_signal_connect(ask.cancel, "clicked", G_CALLBACK(on_cancel), &ask);
-  g_signal_connect(ask.window, "delete-event", G_CALLBACK(on_delete), &ask);
-  g_signal_connect(ask.window, "key-press-event", G_CALLBACK(on_key), &ask);
-
-  gtk_widget_set_can_default(ask.retry, TRUE);
-  gtk_widget_show_all(ask.window);
-  gtk_widget_grab_default(ask.retry);
-  gtk_widget_grab_focus(ask.retry);
-  gtk_window_present(window);
-  RepaintNow(ask.window);
-  if (on_ask_shown_) on_ask_shown_();
-
-  system_.windows().RunModalLoop(
-      [&ask, &abandon] { return ask.answer.has_value() || abandon(); });
-  const AskExitAnswer answer = ask.answer.value_or(AskExitAnswer::kCancel);
-  gtk_widget_destroy(ask.window);
-  ask_.reset();
-  RepaintNow(window_);
+  GtkAskExitDialog dialog(texts,
+                          gtk_widget_get_visible(window_) ? window_ : nullptr);
+  ask_ = &dialog;
+  const AskExitAnswer answer =
+      dialog.Run(system_.windows(), abandon, on_ask_shown_);
+  ask_ = nullptr;
   return answer;
 }
 

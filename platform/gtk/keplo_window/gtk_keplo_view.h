@@ -27,6 +27,7 @@
 #include <optional>
 #include <string>
 
+#include "platform/gtk/keplo_window/gtk_ask_exit_dialog.h"
 #include "platform/gtk/window_system/gtk_window_system.h"
 #include "platform/gtk/window_system/window_mirror.h"
 #include "updater/keplo_view.h"
@@ -76,7 +77,7 @@ class GtkKeploView : public KeploView, public WindowMirror {
   bool progress_layout() const { return progress_layout_; }
   int64_t progress_position() const { return progress_; }
   // The retry dialog and its buttons while it is shown (null otherwise).
-  GtkWidget* ask_window() const { return ask_ ? ask_->window : nullptr; }
+  GtkWidget* ask_window() const { return ask_ ? ask_->window() : nullptr; }
   GtkWidget* ask_button(AskExitAnswer answer) const;
   // Called once the retry dialog is on screen, inside its nested loop's
   // task (a test sends its input from there).
@@ -85,13 +86,6 @@ class GtkKeploView : public KeploView, public WindowMirror {
   }
 
  private:
-  struct Ask {
-    GtkWidget* window = nullptr;
-    GtkWidget* retry = nullptr;
-    GtkWidget* cancel = nullptr;
-    std::optional<AskExitAnswer> answer;
-  };
-
   void Build();
   GtkWidget* AddLabel(const Rect& where);
   GtkWidget* AddButton(const Rect& where, int32_t command);
@@ -125,7 +119,7 @@ class GtkKeploView : public KeploView, public WindowMirror {
   bool suppress_progress_text_ = true;
   bool progress_layout_ = false;
   bool outcome_shown_ = false;
-  std::optional<Ask> ask_;
+  GtkAskExitDialog* ask_ = nullptr;  // while AskExit runs
   std::function<void()> on_ask_shown_;
 };
 

@@ -14,6 +14,10 @@ constexpr char kCss[] =
     "  min-height: 0; min-width: 0; padding: 0 6px;"
     "}";
 
+// Lines as tight as the dialog font's: the CJK fonts' own line gap would
+// push a two-line outcome onto the progress bar.
+constexpr double kLineHeight = 0.75;
+
 uint32_t ToRgb(const GdkRGBA& c) {
   auto channel = [](double v) {
     return static_cast<uint32_t>(v <= 0 ? 0 : v >= 1 ? 255 : v * 255 + 0.5);
@@ -68,6 +72,31 @@ ProgressColors ThemeProgressColors(GtkWidget* widget) {
     colors.highlight = ToRgb(c);
   }
   return colors;
+}
+
+void SetLabelStyle(GtkWidget* label, bool bold, bool red) {
+  PangoAttrList* attributes = pango_attr_list_new();
+  pango_attr_list_insert(attributes, pango_attr_line_height_new(kLineHeight));
+  if (bold) {
+    pango_attr_list_insert(attributes,
+                           pango_attr_weight_new(PANGO_WEIGHT_HEAVY));
+  }
+  if (red) {
+    pango_attr_list_insert(attributes, pango_attr_foreground_new(0xFFFF, 0, 0));
+  }
+  gtk_label_set_attributes(GTK_LABEL(label), attributes);
+  pango_attr_list_unref(attributes);
+}
+
+GtkWidget* NewPixelLayout(const Rect& size) {
+  GtkWidget* layout = gtk_layout_new(nullptr, nullptr);
+  gtk_widget_set_size_request(layout, size.width(), size.height());
+  return layout;
+}
+
+void PutAt(GtkWidget* layout, GtkWidget* widget, const Rect& where) {
+  gtk_widget_set_size_request(widget, where.width(), where.height());
+  gtk_layout_put(GTK_LAYOUT(layout), widget, where.left, where.top);
 }
 
 GdkPixbuf* MakeKeploIconPixbuf(int size) {

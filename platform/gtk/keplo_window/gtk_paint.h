@@ -8,6 +8,7 @@
 
 #include <gtk/gtk.h>
 
+#include "platform/api/window/window_types.h"
 #include "platform/gtk/keplo_window/progress_painter.h"
 
 namespace corvane {
@@ -29,6 +30,19 @@ void RepaintNow(GtkWidget* widget);
 // colours, with the classic desktop's values where the theme has none.
 ProgressColors ThemeProgressColors(GtkWidget* widget);
 
+// A label's look: the dialog's tight lines; bold is the heavy weight, red
+// the outcome's colour.
+void SetLabelStyle(GtkWidget* label, bool bold, bool red);
+
+// A container that places its children at pixel rectangles and takes
+// size's width and height (its own minimum is nothing, so a window can be
+// shorter than what it holds).
+GtkWidget* NewPixelLayout(const Rect& size);
+// Puts widget into layout at where (its size request included).
+void PutAt(GtkWidget* layout, GtkWidget* widget, const Rect& where);
+
+// The size the windows' icon is drawn at.
+inline constexpr int kWindowIconSize = 48;
 // The window icon, drawn at size × size.
 GdkPixbuf* MakeKeploIconPixbuf(int size);
 

@@ -9,8 +9,8 @@
 #include <memory>
 
 #include "platform/gtk/glib_loop/glib_message_loop.h"
-#include "platform/gtk/keplo_window/gtk_keplo_view.h"
 #include "platform/gtk/gui_testing/gui_test_support.h"
+#include "platform/gtk/keplo_window/gtk_keplo_view.h"
 #include "platform/gtk/window_system/gtk_window_system.h"
 #include "updater/keplo_run_fixture.h"
 
