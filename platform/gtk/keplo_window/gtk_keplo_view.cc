@@ -268,11 +268,22 @@ void GtkKeploView::ShowReleaseNotes(const RtfDocument& notes) {
 // --- The model window ---
 
 void GtkKeploView::Apply(const MirroredState& state) {
+  // Only what changed reaches the window manager (a fade step changes the
+  // opacity alone).
   GtkWindow* window = GTK_WINDOW(window_);
-  gtk_window_move(window, state.rect.left, state.rect.top);
-  gtk_widget_set_size_request(layout_, state.rect.width(), state.rect.height());
-  gtk_window_resize(window, state.rect.width(), state.rect.height());
-  gtk_window_set_keep_above(window, state.topmost);
+  const std::optional<MirroredState> before = std::move(applied_);
+  applied_ = state;
+  if (!before || before->rect.origin() != state.rect.origin()) {
+    gtk_window_move(window, state.rect.left, state.rect.top);
+  }
+  if (!before || before->rect.size() != state.rect.size()) {
+    gtk_widget_set_size_request(layout_, state.rect.width(),
+                                state.rect.height());
+    gtk_window_resize(window, state.rect.width(), state.rect.height());
+  }
+  if (!before || before->topmost != state.topmost) {
+    gtk_window_set_keep_above(window, state.topmost);
+  }
   const bool translucent = system_.composited() && state.alpha.has_value();
   gtk_widget_set_opacity(window_, translucent ? *state.alpha / 255.0 : 1.0);
   if (state.visible && !gtk_widget_get_visible(window_)) {

@@ -119,7 +119,8 @@ class GtkKeploView : public KeploView, public WindowMirror {
   bool suppress_progress_text_ = true;
   bool progress_layout_ = false;
   bool outcome_shown_ = false;
-  GtkAskExitDialog* ask_ = nullptr;  // while AskExit runs
+  GtkAskExitDialog* ask_ = nullptr;       // while AskExit runs
+  std::optional<MirroredState> applied_;  // the model state shown
   std::function<void()> on_ask_shown_;
 };
 
