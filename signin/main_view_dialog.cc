@@ -16,42 +16,39 @@ constexpr uint32_t kDialogStyle = WS_POPUP | DS_SETFONT;
 // The view's document UI handler: no context menu; everything else is the
 // host's own handler's business.
 class CViewUiHandler : public ComClass<CViewUiHandler, IDocHostUiHandler> {
-public:
+ public:
   explicit CViewUiHandler(ComPtr<IDocHostUiHandler> host_handler)
       : host_(std::move(host_handler)) {}
 
-  HRESULT ShowContextMenu(uint32_t, Point, IUnknown *) override { return S_OK; }
-  HRESULT GetHostInfo(uint32_t *flags) override {
-    if (!host_)
-      return E_NOTIMPL;
+  HRESULT ShowContextMenu(uint32_t, Point, IUnknown*) override { return S_OK; }
+  HRESULT GetHostInfo(uint32_t* flags) override {
+    if (!host_) return E_NOTIMPL;
     return host_->GetHostInfo(flags);
   }
-  HRESULT GetExternal(ComPtr<IDispatch> *out) override {
+  HRESULT GetExternal(ComPtr<IDispatch>* out) override {
     if (!host_) {
-      if (out)
-        *out = nullptr;
+      if (out) *out = nullptr;
       return S_FALSE;
     }
     return host_->GetExternal(out);
   }
-  HRESULT TranslateAccelerator(const Message &message) override {
-    if (!host_)
-      return S_FALSE;
+  HRESULT TranslateAccelerator(const Message& message) override {
+    if (!host_) return S_FALSE;
     return host_->TranslateAccelerator(message);
   }
 
-  IDocHostUiHandler *host() const { return host_.get(); }
-
-private:
+ private:
   ComPtr<IDocHostUiHandler> host_;
 };
 
-} // namespace
+}  // namespace
 
-CMainViewDialog::CMainViewDialog(const ViewWindowEnvironment &env,
-                                 IWebViewContainer *container,
+CMainViewDialog::CMainViewDialog(const ViewWindowEnvironment& env,
+                                 IWebViewContainer* container,
                                  std::u16string view_address, int32_t caller)
-    : env_(env), container_(container), view_address_(std::move(view_address)),
+    : env_(env),
+      container_(container),
+      view_address_(std::move(view_address)),
       caller_(caller) {}
 
 void CMainViewDialog::FinalRelease() {
@@ -60,10 +57,8 @@ void CMainViewDialog::FinalRelease() {
 }
 
 bool CMainViewDialog::Create(Hwnd parent) {
-  if (hwnd_)
-    return true;
-  if (parent && !windows().IsWindow(parent))
-    parent = Hwnd{};
+  if (hwnd_) return true;
+  if (parent && !windows().IsWindow(parent)) parent = Hwnd{};
   parent_ = parent;
   WindowParams params;
   params.class_name = u"#32770";
@@ -71,7 +66,7 @@ bool CMainViewDialog::Create(Hwnd parent) {
   params.rect = Rect::FromOriginSize({0, 0}, kDialogClientSize);
   params.owner = parent;
   params.dialog = true;
-  params.proc = [this](const Message &message) { return OnMessage(message); };
+  params.proc = [this](const Message& message) { return OnMessage(message); };
   window_ref_ = ComPtr<CMainViewDialog>(this);
   const Hwnd created = windows().CreateWindow(std::move(params));
   if (!created) {
@@ -84,59 +79,55 @@ bool CMainViewDialog::Create(Hwnd parent) {
 }
 
 void CMainViewDialog::Show() {
-  if (hwnd_)
-    windows().ShowWindow(hwnd_, ShowCommand::kShow);
+  if (hwnd_) windows().ShowWindow(hwnd_, ShowCommand::kShow);
 }
 
 void CMainViewDialog::DestroyWindow() {
-  if (hwnd_ && windows().IsWindow(hwnd_))
-    windows().DestroyWindow(hwnd_);
+  if (hwnd_ && windows().IsWindow(hwnd_)) windows().DestroyWindow(hwnd_);
 }
 
 void CMainViewDialog::PostClose() {
-  if (hwnd_)
-    windows().PostMessage(hwnd_, kCloseMessage, 0, 0);
+  if (hwnd_) windows().PostMessage(hwnd_, kCloseMessage, 0, 0);
 }
 
-std::optional<LRESULT> CMainViewDialog::OnMessage(const Message &message) {
+std::optional<LRESULT> CMainViewDialog::OnMessage(const Message& message) {
   // A handler may drop the last outside reference; stay until it is done.
   ComPtr<CMainViewDialog> self(this);
   switch (message.message) {
-  case WM_INITDIALOG:
-    OnInitDialog(message.hwnd);
-    return 1;
-  case WM_ACTIVATE:
-    OnActivate(message);
-    return 0;
-  case WM_TIMER:
-    if (message.wparam == kGraceTimerId)
-      OnGraceTimer();
-    return 0;
-  case WM_CLOSE:
-  case kCloseMessage:
-    windows().DestroyWindow(message.hwnd);
-    return 0;
-  case WM_COMMAND:
-    // Esc and Enter reach the page, not the dialog.
-    return 0;
-  case WM_SIZE:
-    if (hosted_) {
-      windows().MoveWindow(hosted_->window(),
-                           Rect{0, 0,
-                                LoWord(static_cast<uintptr_t>(message.lparam)),
-                                HiWord(static_cast<uintptr_t>(message.lparam))},
-                           true);
-    }
-    return 0;
-  case WM_DESTROY:
-    OnDestroy();
-    return 0;
-  case WM_NCDESTROY:
-    hwnd_ = Hwnd{};
-    window_ref_ = nullptr;
-    return std::nullopt;
-  default:
-    return std::nullopt;
+    case WM_INITDIALOG:
+      OnInitDialog(message.hwnd);
+      return 1;
+    case WM_ACTIVATE:
+      OnActivate(message);
+      return 0;
+    case WM_TIMER:
+      if (message.wparam == kGraceTimerId) OnGraceTimer();
+      return 0;
+    case WM_CLOSE:
+    case kCloseMessage:
+      windows().DestroyWindow(message.hwnd);
+      return 0;
+    case WM_COMMAND:
+      // Esc and Enter reach the page, not the dialog.
+      return 0;
+    case WM_SIZE:
+      if (hosted_) {
+        windows().MoveWindow(
+            hosted_->window(),
+            Rect{0, 0, LoWord(static_cast<uintptr_t>(message.lparam)),
+                 HiWord(static_cast<uintptr_t>(message.lparam))},
+            true);
+      }
+      return 0;
+    case WM_DESTROY:
+      OnDestroy();
+      return 0;
+    case WM_NCDESTROY:
+      hwnd_ = Hwnd{};
+      window_ref_ = nullptr;
+      return std::nullopt;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -188,17 +179,15 @@ void CMainViewDialog::OnInitDialog(Hwnd hwnd) {
 
 void CMainViewDialog::Center() {
   const std::optional<Rect> window = windows().GetWindowRect(hwnd_);
-  if (!window)
-    return;
+  if (!window) return;
   std::optional<Rect> over;
   if (parent_ && windows().IsWindowVisible(parent_) &&
       (windows().GetStyle(parent_) & WS_MINIMIZE) == 0) {
     over = windows().GetWindowRect(parent_);
   }
-  Display &display = env_.desktop.display();
+  Display& display = env_.desktop.display();
   Rect work = CMonitor(display, env_.screen, over ? *over : *window).WorkArea();
-  if (work.IsEmpty())
-    work = env_.screen.Get(display);
+  if (work.IsEmpty()) work = env_.screen.Get(display);
   const Rect reference = over ? *over : work;
   const Rect centred = Rect::FromOriginSize(
       {reference.left + (reference.width() - window->width()) / 2,
@@ -207,12 +196,11 @@ void CMainViewDialog::Center() {
   windows().MoveWindow(hwnd_, ClampToArea(centred, work), false);
 }
 
-void CMainViewDialog::OnActivate(const Message &message) {
+void CMainViewDialog::OnActivate(const Message& message) {
   active_ = LoWord(message.wparam) != WA_INACTIVE;
   if (active_) {
     // Back in front: the page gets its Tab key again.
-    if (in_place_active_)
-      InstallHook();
+    if (in_place_active_) InstallHook();
     return;
   }
   RemoveHook();
@@ -232,8 +220,7 @@ void CMainViewDialog::OnGraceTimer() {
 
 void CMainViewDialog::OnDestroy() {
   RemoveHook();
-  if (hosted_)
-    hosted_->SetExternalDispatch(nullptr);
+  if (hosted_) hosted_->SetExternalDispatch(nullptr);
   if (web_browser_ && sink_cookie_ != 0) {
     const uint32_t cookie = std::exchange(sink_cookie_, 0);
     web_browser_->Unadvise(cookie);
@@ -241,12 +228,10 @@ void CMainViewDialog::OnDestroy() {
 }
 
 bool CMainViewDialog::Resize(int32_t width, int32_t height) {
-  if (!hwnd_)
-    return false;
+  if (!hwnd_) return false;
   const std::optional<Rect> window = windows().GetWindowRect(hwnd_);
   const std::optional<Rect> client = windows().GetClientRect(hwnd_);
-  if (!window || !client)
-    return false;
+  if (!window || !client) return false;
   double zoom = 1.0;
   if (std::optional<int32_t> percent = GetOpticalZoom(web_browser_.get())) {
     zoom = *percent / 100.0;
@@ -267,28 +252,25 @@ bool CMainViewDialog::Resize(int32_t width, int32_t height) {
 // --- Message hook ---
 
 void CMainViewDialog::InstallHook() {
-  if (hook_ != 0)
-    return;
+  if (hook_ != 0) return;
   hook_ = windows().SetGetMessageHook(
-      [this](Message &message) { return FilterHookMessage(message); });
+      [this](Message& message) { return FilterHookMessage(message); });
 }
 
 void CMainViewDialog::RemoveHook() {
-  if (hook_ == 0)
-    return;
+  if (hook_ == 0) return;
   windows().UnhookGetMessageHook(std::exchange(hook_, 0));
 }
 
 bool CMainViewDialog::IsOwnWindow(Hwnd h) {
   for (int depth = 0; h && depth < 64; ++depth) {
-    if (h == hwnd_)
-      return true;
+    if (h == hwnd_) return true;
     h = windows().GetParent(h);
   }
   return false;
 }
 
-HookChain CMainViewDialog::FilterHookMessage(Message &message) {
+HookChain CMainViewDialog::FilterHookMessage(Message& message) {
   if (!hwnd_ || !hosted_ || !IsOwnWindow(message.hwnd)) {
     return HookChain::kCallNext;
   }
@@ -304,39 +286,38 @@ HookChain CMainViewDialog::FilterHookMessage(Message &message) {
 
 // --- Browser events ---
 
-bool CMainViewDialog::IsHostedBrowser(IWebBrowser *browser) const {
+bool CMainViewDialog::IsHostedBrowser(IWebBrowser* browser) const {
   return browser && web_browser_ && IsSameObject(browser, web_browser_.get());
 }
 
 void CMainViewDialog::NotifyContainer(int32_t code) {
-  if (container_)
-    container_->NotifyDone(code);
+  if (container_) container_->NotifyDone(code);
 }
 
-void CMainViewDialog::BeforeNavigate2(IWebBrowser *, const Variant &,
-                                      const Bstr &, bool *) {}
-void CMainViewDialog::NavigateComplete2(IWebBrowser *, const Variant &) {}
+void CMainViewDialog::BeforeNavigate2(IWebBrowser*, const Variant&, const Bstr&,
+                                      bool*) {}
+void CMainViewDialog::NavigateComplete2(IWebBrowser*, const Variant&) {}
 void CMainViewDialog::DownloadComplete() {}
 void CMainViewDialog::WindowStateChanged(uint32_t, uint32_t) {}
 void CMainViewDialog::OnQuit() {}
 
-void CMainViewDialog::DocumentComplete(IWebBrowser *browser, const Variant &) {
-  if (!IsHostedBrowser(browser) || !hwnd_)
-    return;
+void CMainViewDialog::DocumentComplete(IWebBrowser* browser, const Variant&) {
+  if (!IsHostedBrowser(browser) || !hwnd_) return;
   ComPtr<CMainViewDialog> self(this);
   ComPtr<IHtmlDocument> document;
-  ComPtr<IDocHostUiHandler> host_handler;
   bool installed = false;
   if (web_browser_->get_Document(&document) == S_OK && document) {
-    host_handler = hosted_->GetUiHandler();
-    // A later page finds the view's own handler in place: keep forwarding
-    // to the host's one underneath it.
-    if (auto *own = dynamic_cast<CViewUiHandler *>(host_handler.get())) {
-      host_handler = ComPtr<IDocHostUiHandler>(own->host());
+    ComPtr<IDocHostUiHandler> current = hosted_->GetUiHandler();
+    // A later page finds the view's own handler in place: it keeps
+    // forwarding to the host's handler underneath.
+    if (!own_ui_handler_ || !IsSameObject(current, own_ui_handler_)) {
+      host_ui_handler_ = current;
+      own_ui_handler_ = current ? ComPtr<IDocHostUiHandler>(
+                                      MakeComObject<CViewUiHandler>(current))
+                                : nullptr;
     }
-    if (host_handler) {
-      installed = Succeeded(
-          hosted_->SetUiHandler(MakeComObject<CViewUiHandler>(host_handler)));
+    if (own_ui_handler_) {
+      installed = Succeeded(hosted_->SetUiHandler(own_ui_handler_));
     }
   }
   if (!installed) {
@@ -345,17 +326,14 @@ void CMainViewDialog::DocumentComplete(IWebBrowser *browser, const Variant &) {
   }
   page_shown_ = true;
   windows().ShowWindow(hosted_->window(), ShowCommand::kShowNoActivate);
-  if (picture_)
-    windows().ShowWindow(picture_, ShowCommand::kHide);
+  if (picture_) windows().ShowWindow(picture_, ShowCommand::kHide);
 }
 
-void CMainViewDialog::NavigateError(IWebBrowser *browser, const Variant &,
-                                    const Variant &, int32_t, bool *cancel) {
-  if (!IsHostedBrowser(browser) || !hwnd_)
-    return;
+void CMainViewDialog::NavigateError(IWebBrowser* browser, const Variant&,
+                                    const Variant&, int32_t, bool* cancel) {
+  if (!IsHostedBrowser(browser) || !hwnd_) return;
   ComPtr<CMainViewDialog> self(this);
-  if (cancel)
-    *cancel = true;
+  if (cancel) *cancel = true;
   MessageBoxRequest box;
   box.owner = hwnd_;
   box.text = kErrorText;
@@ -365,14 +343,12 @@ void CMainViewDialog::NavigateError(IWebBrowser *browser, const Variant &,
   NotifyContainer(kNavigationFailed);
 }
 
-void CMainViewDialog::WindowClosing(bool, bool *cancel) {
-  if (!hwnd_)
-    return;
+void CMainViewDialog::WindowClosing(bool, bool* cancel) {
+  if (!hwnd_) return;
   // The page asked to close: the view goes, the control stays ours until
   // then.
-  if (cancel)
-    *cancel = true;
+  if (cancel) *cancel = true;
   windows().PostMessage(hwnd_, WM_CLOSE, 0, 0);
 }
 
-} // namespace corvane
+}  // namespace corvane

@@ -39,14 +39,14 @@ namespace corvane {
 // What the sign-in add-on's own windows work with; every reference
 // outlives the windows.
 struct ViewWindowEnvironment {
-  WindowSystem &desktop;
-  HostedBrowserHost &browsers;
-  ScreenRectangle &screen;
-  const ServiceContext &service;
+  WindowSystem& desktop;
+  HostedBrowserHost& browsers;
+  ScreenRectangle& screen;
+  const ServiceContext& service;
 };
 
 class CMainViewDialog : public ComClass<CMainViewDialog, IWebBrowserEvents> {
-public:
+ public:
   // The view's private message: destroy the window (WM_USER + 102).
   static constexpr MessageId kCloseMessage = 1126;
   static constexpr int32_t kBrowserControlId = 201;
@@ -71,8 +71,8 @@ public:
 
   // `container` receives NotifyDone for the view's failures and is the
   // page's window.external; `view_address` is the first page.
-  CMainViewDialog(const ViewWindowEnvironment &env,
-                  IWebViewContainer *container, std::u16string view_address,
+  CMainViewDialog(const ViewWindowEnvironment& env,
+                  IWebViewContainer* container, std::u16string view_address,
                   int32_t caller);
 
   // Creates the window (not shown) as a popup owned by `parent` and
@@ -105,40 +105,40 @@ public:
   bool page_shown() const { return page_shown_; }
   bool hook_installed() const { return hook_ != 0; }
   ComPtr<IWebBrowser> web_browser() const { return web_browser_; }
-  HostedBrowser *hosted_browser() const { return hosted_.get(); }
+  HostedBrowser* hosted_browser() const { return hosted_.get(); }
 
   // IWebBrowserEvents.
-  void BeforeNavigate2(IWebBrowser *browser, const Variant &url,
-                       const Bstr &post_data, bool *cancel) override;
-  void NavigateComplete2(IWebBrowser *browser, const Variant &url) override;
-  void DocumentComplete(IWebBrowser *browser, const Variant &url) override;
+  void BeforeNavigate2(IWebBrowser* browser, const Variant& url,
+                       const Bstr& post_data, bool* cancel) override;
+  void NavigateComplete2(IWebBrowser* browser, const Variant& url) override;
+  void DocumentComplete(IWebBrowser* browser, const Variant& url) override;
   void DownloadComplete() override;
   void WindowStateChanged(uint32_t flags, uint32_t valid_mask) override;
   void OnQuit() override;
-  void NavigateError(IWebBrowser *browser, const Variant &url,
-                     const Variant &frame, int32_t status_code,
-                     bool *cancel) override;
-  void WindowClosing(bool is_child_window, bool *cancel) override;
+  void NavigateError(IWebBrowser* browser, const Variant& url,
+                     const Variant& frame, int32_t status_code,
+                     bool* cancel) override;
+  void WindowClosing(bool is_child_window, bool* cancel) override;
 
   void FinalRelease();
 
-private:
-  std::optional<LRESULT> OnMessage(const Message &message);
+ private:
+  std::optional<LRESULT> OnMessage(const Message& message);
   void OnInitDialog(Hwnd hwnd);
-  void OnActivate(const Message &message);
+  void OnActivate(const Message& message);
   void OnGraceTimer();
   void OnDestroy();
   void Center();
   void InstallHook();
   void RemoveHook();
-  HookChain FilterHookMessage(Message &message);
+  HookChain FilterHookMessage(Message& message);
   bool IsOwnWindow(Hwnd h);
-  bool IsHostedBrowser(IWebBrowser *browser) const;
+  bool IsHostedBrowser(IWebBrowser* browser) const;
   void NotifyContainer(int32_t code);
-  WindowManager &windows() { return env_.desktop.windows(); }
+  WindowManager& windows() { return env_.desktop.windows(); }
 
   ViewWindowEnvironment env_;
-  IWebViewContainer *container_;
+  IWebViewContainer* container_;
   std::u16string view_address_;
   int32_t caller_;
   bool auto_close_ = true;
@@ -154,10 +154,14 @@ private:
   bool in_place_active_ = false;
   uint32_t sink_cookie_ = 0;
   HookId hook_ = 0;
+  // The handler the view installs on its pages, and the host's own one it
+  // forwards to.
+  ComPtr<IDocHostUiHandler> own_ui_handler_;
+  ComPtr<IDocHostUiHandler> host_ui_handler_;
   // The window's reference, from Create to WM_NCDESTROY.
   ComPtr<CMainViewDialog> window_ref_;
 };
 
-} // namespace corvane
+}  // namespace corvane
 
-#endif // SIGNIN_MAIN_VIEW_DIALOG_H_
+#endif  // SIGNIN_MAIN_VIEW_DIALOG_H_
