@@ -1,48 +1,55 @@
-// TabThreads: the tab message loop of each thread that has a sited add-on
-// object of the library. Objects that a host creates through a class
-// object without a site (the document event handlers) find the loop of the
-// tab whose thread creates them here.
+// TabThreads: the tab hosts of each thread that has sited add-on objects
+// of the library. Objects that a host creates through a class object
+// without a site (document event handlers, the web view container, the
+// toolbar button) take their tab's services from the host of the thread
+// that creates them: the one most recently entered there.
+//
+// A host entered here must stay valid until it leaves (an add-on object
+// enters at a successful SetSite and leaves when its site is withdrawn
+// or at its final release; the host outlives its sited objects).
 //
 // Owned by the library (process-wide). Any thread; each call concerns the
 // calling thread.
 #ifndef ADDONS_COMMON_TAB_THREADS_H_
 #define ADDONS_COMMON_TAB_THREADS_H_
 
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <thread>
-#include <utility>
+#include <vector>
 
-#include "platform/api/message_loop.h"
+#include "platform/api/addon_host.h"
 
 namespace corvane {
 
 class TabThreads {
  public:
-  // An add-on object on this thread was sited with a tab whose loop is
-  // `loop`. Calls nest: every Enter is matched by one Leave.
-  void Enter(MessageLoop& loop) {
+  // An add-on object on this thread was sited on host.
+  void Enter(IAddonHost* host) {
     std::lock_guard<std::mutex> lock(mutex_);
-    auto& [current, count] = threads_[std::this_thread::get_id()];
-    current = &loop;
-    ++count;
+    threads_[std::this_thread::get_id()].push_back(host);
   }
-  void Leave() {
+  // The matching Leave (the latest entry of host on this thread goes).
+  void Leave(IAddonHost* host) {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = threads_.find(std::this_thread::get_id());
     if (it == threads_.end()) return;
-    if (--it->second.second <= 0) threads_.erase(it);
+    std::vector<IAddonHost*>& hosts = it->second;
+    auto found = std::find(hosts.rbegin(), hosts.rend(), host);
+    if (found != hosts.rend()) hosts.erase(std::next(found).base());
+    if (hosts.empty()) threads_.erase(it);
   }
-  // This thread's tab loop; null when no add-on object is sited here.
-  MessageLoop* Current() const {
+  // The host of this thread's latest sited object; null when none.
+  IAddonHost* Current() const {
     std::lock_guard<std::mutex> lock(mutex_);
     auto it = threads_.find(std::this_thread::get_id());
-    return it == threads_.end() ? nullptr : it->second.first;
+    return it == threads_.end() ? nullptr : it->second.back();
   }
 
  private:
   mutable std::mutex mutex_;
-  std::map<std::thread::id, std::pair<MessageLoop*, int>> threads_;
+  std::map<std::thread::id, std::vector<IAddonHost*>> threads_;
 };
 
 }  // namespace corvane

@@ -35,7 +35,7 @@ HRESULT CKyxParloAddon::SetSite(IUnknown* site) {
   if (hr != S_OK) return hr;
   site_ = ComPtr<IUnknown>(site);
   if (!entered_tab_) {
-    library_.tabs.Enter(host->tab_loop());
+    library_.tabs.Enter(host_.get());
     entered_tab_ = true;
   }
   return S_OK;
@@ -45,7 +45,7 @@ void CKyxParloAddon::Unsite() {
   if (working_) working_->SetSite(nullptr);
   site_ = nullptr;
   if (entered_tab_) {
-    library_.tabs.Leave();
+    library_.tabs.Leave(host_.get());
     entered_tab_ = false;
   }
 }

@@ -57,11 +57,11 @@ ServerDefinition KyxParloDefinition(KyxParloLibrary& library) {
        kKyxDocumentEventHandlerScript,
        [&library](ComPtr<IUnknown>* out) {
          KyxParloProcess* process = library.ExistingProcess();
-         MessageLoop* loop = library.tabs.Current();
-         if (!process || !loop) return E_UNEXPECTED;
+         IAddonHost* host = library.tabs.Current();
+         if (!process || !host) return E_UNEXPECTED;
          *out = ComPtr<IUnknown>(
-             MakeComObject<CDocumentEventHandler>(process->service(),
-                                                  process->field_lists(), *loop)
+             MakeComObject<CDocumentEventHandler>(
+                 process->service(), process->field_lists(), host->tab_loop())
                  ->GetUnknown());
          return S_OK;
        }},
