@@ -180,6 +180,21 @@ TEST_F(VeyLumenoBhoTest, EveryDocumentGetsAHandlerUntilTheNextTopNavigation) {
   EXPECT_FALSE(PageObject());
 }
 
+TEST_F(VeyLumenoBhoTest, SkippedAddressesGetNoHandlerAndKeepTheOldOnes) {
+  t_.tab.AddPage(u"about:blank#login", kLoginForm);
+  t_.tab.AddPage(u"javascript:login()", kLoginForm);
+  Site();
+  ASSERT_TRUE(t_.tab.Load(kInlinePage));
+  ASSERT_EQ(bho().handlers().size(), 1u);
+  // Neither the navigation's start nor its end reaches the handlers.
+  for (const char16_t* skipped :
+       {u"about:blank#login", u"javascript:login()"}) {
+    ASSERT_TRUE(t_.tab.Load(skipped));
+    EXPECT_EQ(bho().handlers().size(), 1u) << ToUtf8(skipped);
+    EXPECT_FALSE(t_.ById(u"jov_start_button")) << ToUtf8(skipped);
+  }
+}
+
 TEST_F(VeyLumenoBhoTest, DownloadCompleteOnAKnownPagePlacesTheIcon) {
   Site();
   ASSERT_TRUE(t_.tab.Load(kInlinePage));
