@@ -4,6 +4,7 @@
 // files that another process sees), one add-on object of each made for a
 // tab of the in-memory page model, a page driven through both, and
 // everything released and unloaded.
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -210,6 +211,31 @@ TEST_F(AddonLoadingTest, LibrariesLoadAgainAfterUnloading) {
     addons.reset();
     owned_tab.reset();
     EXPECT_EQ(loader.UnloadUnused(), libraries_.size()) << round;
+  }
+}
+
+TEST_F(AddonLoadingTest, LibrariesExportTheEntryPointsAndVersionsOnly) {
+  for (const std::string& path : libraries_) {
+    void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(handle, nullptr) << dlerror();
+    for (const char* name :
+         {"DllCanUnloadNow", "DllGetClassObject", "DllInstall",
+          "DllRegisterServer", "DllUnregisterServer"}) {
+      EXPECT_NE(dlsym(handle, name), nullptr) << path << " " << name;
+    }
+    for (const char* name :
+         {"corvane_file_version", "corvane_product_version"}) {
+      const char* version = static_cast<const char*>(dlsym(handle, name));
+      ASSERT_NE(version, nullptr) << path << " " << name;
+      EXPECT_STREQ(version, "1.3.8.0");
+    }
+    // The library's copy of the core stays inside it.
+    EXPECT_EQ(dlsym(handle,
+                    "_ZN7corvane10Utf8ToWideB5cxx11ESt17basic_string_viewIcSt11"
+                    "char_traitsIcEE"),
+              nullptr)
+        << path;
+    dlclose(handle);
   }
 }
 

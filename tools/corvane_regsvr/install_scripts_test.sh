@@ -32,13 +32,14 @@ bho='HKLM\SOFTWARE\Microsoft\Windows\CurrentVersion\Explorer\Browser Helper Obje
 
 prefix="$work/install dir"
 check "install runs" "$repo/scripts/install.sh" "$prefix" --build "$build"
-for f in kyx_parlo.so renovo corvane-regsvr dralo_lumeno.so; do
+for f in kyx_parlo.so vey_lumeno.so renovo corvane-regsvr dralo_lumeno.so; do
   check "$f installed" test -f "$prefix/$f"
 done
 check "library is executable" test -x "$prefix/kyx_parlo.so"
 check "class registered with the installed path" \
   bash -c "'$build_reg' query 'HKCR\\CLSID\\$clsid\\InprocServer32' /ve | grep -qF '$prefix/kyx_parlo.so'"
 check "browser helper object key" reg "$bho\\$clsid"
+check "sign-in helper object key" reg "$bho\\{8A1C5E37-4D9B-4E62-A3F7-6B2E8C1D9A54}"
 check "installed version" \
   bash -c "'$build_reg' query 'HKCU\\Software\\Corvane\\Mirelo' /v version | grep -q 1.3.8.0"
 check "autostart entry" grep -qF "Exec=\"$prefix/renovo\"" "$XDG_CONFIG_HOME/autostart/corvane-renovo.desktop"
