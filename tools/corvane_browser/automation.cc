@@ -14,11 +14,12 @@ std::string CompactJson(const Json::Value& value) {
 }
 
 std::string RunStep(const std::shared_ptr<DevToolsSession>& tab,
-                    const AutomationStep& step, Clock& clock,
-                    std::ostream& out) {
+                    const AutomationStep& step, Clock& clock, std::ostream& out,
+                    const OpenPage& open) {
   const int64_t timeout_ms = int64_t{step.timeout_seconds} * 1000;
   switch (step.kind) {
     case StepKind::kOpen:
+      if (open) return open(step.argument, timeout_ms);
       return NavigateAndWait(tab, step.argument, clock, timeout_ms);
     case StepKind::kClick:
       return ClickSelector(tab, step.argument, clock, timeout_ms);
@@ -50,9 +51,10 @@ std::string RunStep(const std::shared_ptr<DevToolsSession>& tab,
 
 std::string RunAutomationSteps(const std::shared_ptr<DevToolsSession>& tab,
                                const std::vector<AutomationStep>& steps,
-                               Clock& clock, std::ostream& out) {
+                               Clock& clock, std::ostream& out,
+                               const OpenPage& open) {
   for (const AutomationStep& step : steps) {
-    const std::string error = RunStep(tab, step, clock, out);
+    const std::string error = RunStep(tab, step, clock, out, open);
     if (!error.empty()) {
       return std::string(StepName(step.kind)) + " " + step.argument + ": " +
              error;

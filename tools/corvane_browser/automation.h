@@ -7,6 +7,7 @@
 #ifndef TOOLS_CORVANE_BROWSER_AUTOMATION_H_
 #define TOOLS_CORVANE_BROWSER_AUTOMATION_H_
 
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -18,17 +19,23 @@
 
 namespace corvane {
 
+// How --open navigates the tab and waits for the load; returns the reason
+// it failed. Empty: Page.navigate on the session (NavigateAndWait).
+using OpenPage =
+    std::function<std::string(const std::string& url, int64_t timeout_ms)>;
+
 // Runs one step within its timeout; returns the reason it failed, empty
 // when it succeeded.
 std::string RunStep(const std::shared_ptr<DevToolsSession>& tab,
-                    const AutomationStep& step, Clock& clock,
-                    std::ostream& out);
+                    const AutomationStep& step, Clock& clock, std::ostream& out,
+                    const OpenPage& open = nullptr);
 
 // Runs every step until one fails; returns that step's reason, prefixed
 // with the step ("--click #go: no element matches #go"), or empty.
 std::string RunAutomationSteps(const std::shared_ptr<DevToolsSession>& tab,
                                const std::vector<AutomationStep>& steps,
-                               Clock& clock, std::ostream& out);
+                               Clock& clock, std::ostream& out,
+                               const OpenPage& open = nullptr);
 
 // The JSON text --eval prints: compact, UTF-8.
 std::string CompactJson(const Json::Value& value);

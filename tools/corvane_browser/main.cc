@@ -141,11 +141,29 @@ int Main(const std::vector<std::string>& argv) {
 
   auto tab = host->FirstTab(&error);
   if (!tab) return Fail(error);
+  // Pages open through the tab's browser object, as a person's navigation
+  // does, so the add-ons see it from its start; an error page is a failure.
+  const OpenPage open = [&](const std::string& url, int64_t timeout_ms) {
+    std::string failed = StartNavigationAndWait(
+        tab->page_session(), [&] { tab->Navigate(url); }, url, clock,
+        timeout_ms);
+    if (!failed.empty()) return failed;
+    Json::Value error_page;
+    failed = EvaluateJson(tab->page_session(),
+                          "location.protocol === 'chrome-error:' && "
+                          "(document.querySelector('.error-code') || "
+                          "{textContent: 'error'}).textContent",
+                          timeout_ms, &error_page);
+    if (!failed.empty()) return failed;
+    if (error_page.isString()) {
+      return "cannot open " + url + ": " + error_page.asString();
+    }
+    return std::string();
+  };
   const int64_t timeout_ms = int64_t{args.timeout_seconds} * 1000;
   for (size_t i = 0; i < args.urls.size(); ++i) {
     if (i == 0) {
-      error =
-          NavigateAndWait(tab->page_session(), args.urls[0], clock, timeout_ms);
+      error = open(args.urls[0], timeout_ms);
     } else if (!host->OpenTab(args.urls[i], &error)) {
       error = "cannot open " + args.urls[i] + ": " + error;
     }
@@ -157,8 +175,8 @@ int Main(const std::vector<std::string>& argv) {
   }
 
   if (!args.steps.empty()) {
-    const std::string reason =
-        RunAutomationSteps(tab->page_session(), args.steps, clock, std::cout);
+    const std::string reason = RunAutomationSteps(
+        tab->page_session(), args.steps, clock, std::cout, open);
     tab.reset();
     host->Shutdown();
     return reason.empty() ? 0 : Fail(reason);

@@ -117,6 +117,21 @@ TEST_F(DevToolsChromiumTest, OpensAPageAndReadsItsTitle) {
   EXPECT_NE(EvaluateJson(tab, "throw new Error('boom')", kDeadlineMs, &value)
                 .find("boom"),
             std::string::npos);
+
+  // A navigation started some other way (here by the page's own script)
+  // is waited for until the new document's load.
+  server_.Serve("/second.html", Html("<title>second</title>"));
+  const std::string second = server_.Url("/second.html");
+  ASSERT_EQ(StartNavigationAndWait(
+                tab,
+                [&] {
+                  Json::Value params(Json::objectValue);
+                  params["expression"] = "location.href = " + JsString(second);
+                  tab->Send("Runtime.evaluate", params, nullptr);
+                },
+                second, clock_, kDeadlineMs),
+            "");
+  EXPECT_EQ(Evaluate(tab, "document.title"), "second");
 }
 
 TEST_F(DevToolsChromiumTest, CrossSiteFrameAttachesAsItsOwnTarget) {

@@ -69,6 +69,35 @@ std::string NavigateAndWait(const std::shared_ptr<DevToolsSession>& page,
   return "";
 }
 
+std::string StartNavigationAndWait(const std::shared_ptr<DevToolsSession>& page,
+                                   const std::function<void()>& start,
+                                   const std::string& url, Clock& clock,
+                                   int64_t timeout_ms) {
+  const int64_t deadline = clock.NowMs() + timeout_ms;
+  auto left = [&] { return std::max<int64_t>(deadline - clock.NowMs(), 1); };
+  Json::Value lifecycle(Json::objectValue);
+  lifecycle["enabled"] = true;
+  DevToolsReply reply =
+      page->Call("Page.setLifecycleEventsEnabled", lifecycle, left());
+  if (!reply.ok()) return "lifecycle events: " + reply.error().ToString();
+  EventWaiter waiter(page, "Page.lifecycleEvent", clock);
+  // The document now in the top frame; the load of another one is awaited.
+  reply = page->Call("Page.getFrameTree", {}, left());
+  if (!reply.ok()) return "frame tree: " + reply.error().ToString();
+  const Json::Value& frame = reply.result()["frameTree"]["frame"];
+  const std::string frame_id = frame.get("id", "").asString();
+  const std::string old_loader = frame.get("loaderId", "").asString();
+  start();
+  const auto loaded = waiter.Wait(
+      [&](const Json::Value& event) {
+        return event["name"] == "load" && event["frameId"] == frame_id &&
+               event["loaderId"] != old_loader;
+      },
+      left());
+  if (!loaded) return url + " did not finish loading in time";
+  return "";
+}
+
 std::string EvaluateJson(const std::shared_ptr<DevToolsSession>& page,
                          const std::string& expression, int64_t timeout_ms,
                          Json::Value* value) {

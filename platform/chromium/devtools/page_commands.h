@@ -12,6 +12,7 @@
 
 #include <json/json.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -24,6 +25,14 @@ namespace corvane {
 std::string NavigateAndWait(const std::shared_ptr<DevToolsSession>& page,
                             const std::string& url, Clock& clock,
                             int64_t timeout_ms);
+
+// Runs `start` (which begins a navigation of the page's top frame some
+// other way, e.g. through the tab's browser object) and waits for the load
+// event of the new document. `url` only names the page in messages.
+std::string StartNavigationAndWait(const std::shared_ptr<DevToolsSession>& page,
+                                   const std::function<void()>& start,
+                                   const std::string& url, Clock& clock,
+                                   int64_t timeout_ms);
 
 // Evaluates `expression` in the top document; a Promise is awaited. The
 // value comes back as JSON (undefined as null). An exception thrown or a
