@@ -72,11 +72,10 @@ TEST_F(AddonRegistryTest, ResolvesUserClassesFirstAndSkipsDisabled) {
   EXPECT_EQ(scan.addons[0].clsid.ToBracedText(), kFirst);
   EXPECT_EQ(scan.addons[0].library_path, "/user/first.so");
   EXPECT_EQ(scan.addons[1].library_path, "/machine/second.so");
-  EXPECT_EQ(
-      scan.problems,
-      (std::vector<std::string>{
-          "no InprocServer32 path for {11111111-0000-4000-8000-000000000003}",
-          "not a class id: not-a-class-id"}));
+  EXPECT_EQ(scan.problems, (std::vector<std::string>{
+                               "not a class id: not-a-class-id",
+                               "no InprocServer32 path for "
+                               "{11111111-0000-4000-8000-000000000003}"}));
 }
 
 TEST_F(AddonRegistryTest, FlagsOfTheUserWinOverTheMachine) {
