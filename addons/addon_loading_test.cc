@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "addons/common/tab_host_fixture.h"
+#include "core/module/dll_exports.h"
 #include "core/text/text_convert.h"
 #include "formfill/field_list_cache.h"
 #include "formfill/start_button.h"
@@ -229,6 +230,37 @@ TEST_F(AddonLoadingTest, LibrariesExportTheEntryPointsAndVersionsOnly) {
       ASSERT_NE(version, nullptr) << path << " " << name;
       EXPECT_STREQ(version, "1.3.8.0");
     }
+    // The class objects through the export.
+    auto get_class_object = reinterpret_cast<DllGetClassObjectFn>(
+        dlsym(handle, "DllGetClassObject"));
+    auto can_unload_now =
+        reinterpret_cast<DllCanUnloadNowFn>(dlsym(handle, "DllCanUnloadNow"));
+    ASSERT_TRUE(get_class_object && can_unload_now);
+    const CLSID unknown = MakeGuid("0F0F0F0F-0000-4000-8000-000000000000");
+    void* out = reinterpret_cast<void*>(1);
+    EXPECT_EQ(get_class_object(&unknown, &IClassFactory::kIid, &out),
+              CLASS_E_CLASSNOTAVAILABLE);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(get_class_object(&kKyxParloBho, &IClassFactory::kIid, nullptr),
+              E_POINTER);
+    const CLSID& addon_class = path.find("vey_lumeno") != std::string::npos
+                                   ? kVeyLumenoBho
+                                   : kKyxParloBho;
+    ComPtr<IClassFactory> factory;
+    ASSERT_EQ(get_class_object(&addon_class, &IClassFactory::kIid,
+                               factory.ReleaseAndGetAddressOf()),
+              S_OK);
+    ComPtr<IUnknown> object;
+    EXPECT_EQ(factory->CreateInstance(factory.get(), IUnknown::kIid,
+                                      object.ReleaseAndGetAddressOf()),
+              CLASS_E_NOAGGREGATION);
+    ASSERT_EQ(factory->CreateInstance(nullptr, IUnknown::kIid,
+                                      object.ReleaseAndGetAddressOf()),
+              S_OK);
+    EXPECT_EQ(can_unload_now(), S_FALSE);
+    object.reset();
+    factory.reset();
+    EXPECT_EQ(can_unload_now(), S_OK);
     // The library's copy of the core stays inside it.
     EXPECT_EQ(dlsym(handle,
                     "_ZN7corvane10Utf8ToWideB5cxx11ESt17basic_string_viewIcSt11"
