@@ -1,0 +1,108 @@
+// ChromiumWindow: one Chromium window with one page target, opened to show
+// a window of the add-ons' window model on the screen. It is the model
+// window's mirror (WindowMirror): its bounds follow the model window's
+// rectangle (Browser.setWindowBounds), a hidden model window minimises it
+// (the page's visibilityState turns "hidden"), and the model's layered
+// opacity becomes the page's opacity style, since a Chromium window has no
+// opacity of its own.
+//
+// The target starts at a blank page whose address carries a marker
+// (IsWindowTarget), so the browser host can tell these windows from the
+// user's tabs when they attach and gives them no add-ons.
+//
+// When Chromium closes the window (the user closed it, or the browser
+// ended) the window is closed, the optional on_gone callback runs on the
+// loop, and further calls do nothing.
+//
+// Ownership: whoever opened it (a hosted browser control, the floating
+// panel's presenter, a message box); the connection and the loop outlive
+// it. Threads: the window thread (the loop's); Open blocks that thread for
+// the protocol's round trips.
+#ifndef PLATFORM_CHROMIUM_WINDOWS_CHROMIUM_WINDOW_H_
+#define PLATFORM_CHROMIUM_WINDOWS_CHROMIUM_WINDOW_H_
+
+#include <json/json.h>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/api/message_loop.h"
+#include "platform/api/window/window_types.h"
+#include "platform/chromium/devtools/devtools_connection.h"
+#include "platform/gtk/window_system/window_mirror.h"
+
+namespace corvane {
+
+// The outer bounds of a Chromium window and whether it is minimised.
+struct ChromiumWindowBounds {
+  Rect rect;
+  bool minimized = false;
+};
+
+class ChromiumWindow : public WindowMirror {
+ public:
+  // Deadline of each protocol call the window makes.
+  static constexpr int64_t kCallTimeoutMs = 10000;
+
+  // Whether a target (the protocol's TargetInfo) is a window opened here.
+  static bool IsWindowTarget(const Json::Value& target_info);
+
+  // Opens a new window over `rect` (screen coordinates), minimised unless
+  // `visible`. nullptr with *error when Chromium refused or did not answer.
+  static std::unique_ptr<ChromiumWindow> Open(DevToolsConnection& connection,
+                                              MessageLoop& loop,
+                                              const Rect& rect, bool visible,
+                                              std::string* error);
+  // Closes the target.
+  ~ChromiumWindow() override;
+  ChromiumWindow(const ChromiumWindow&) = delete;
+  ChromiumWindow& operator=(const ChromiumWindow&) = delete;
+
+  // The page target's session (attached and running).
+  const std::shared_ptr<DevToolsSession>& page() const { return page_; }
+  int64_t window_id() const { return window_id_; }
+  bool closed() const { return closed_; }
+  // Runs on the loop once Chromium reports the target gone (not after
+  // Close).
+  void set_on_gone(std::function<void()> on_gone) {
+    on_gone_ = std::move(on_gone);
+  }
+
+  // WindowMirror.
+  void Apply(const MirroredState& state) override;
+  void Activate() override;
+  void Destroyed() override { Close(); }
+
+  // Sets the page's opacity style again (a new document came).
+  void ReapplyStyle();
+  // Closes the target; idempotent.
+  void Close();
+
+  // The window's bounds as Chromium reports them now.
+  std::optional<ChromiumWindowBounds> QueryBounds();
+
+ private:
+  ChromiumWindow(DevToolsConnection& connection, MessageLoop& loop)
+      : connection_(connection), loop_(loop) {}
+  void ApplyOpacity();
+  void OnTargetGone();
+
+  DevToolsConnection& connection_;
+  MessageLoop& loop_;
+  std::shared_ptr<DevToolsSession> page_;
+  int64_t window_id_ = 0;
+  DevToolsSession::SubscriptionId detach_subscription_ = 0;
+  // Lets the reader thread's detach notice find out whether this still
+  // exists when its task runs.
+  std::shared_ptr<ChromiumWindow*> self_ =
+      std::make_shared<ChromiumWindow*>(this);
+  std::optional<MirroredState> shown_;
+  std::function<void()> on_gone_;
+  bool closed_ = false;
+};
+
+}  // namespace corvane
+
+#endif  // PLATFORM_CHROMIUM_WINDOWS_CHROMIUM_WINDOW_H_

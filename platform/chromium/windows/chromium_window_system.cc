@@ -1,0 +1,18 @@
+#include "platform/chromium/windows/chromium_window_system.h"
+
+namespace corvane {
+
+ChromiumWindowSystem::ChromiumWindowSystem(MessageLoop& loop,
+                                           DevToolsConnection& connection,
+                                           Options options)
+    : model_(loop),
+      mirroring_(model_),
+      display_(std::move(options.screen)),
+      input_(model_),
+      boxes_(options.log ? *options.log : std::cerr),
+      hosted_(mirroring_, connection, options.log) {
+  // Opacity is shown by page style, so every window can fade.
+  model_.set_layered_supported(true);
+}
+
+}  // namespace corvane

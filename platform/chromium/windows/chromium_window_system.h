@@ -1,0 +1,67 @@
+// ChromiumWindowSystem: the window system of one tab of the browser host,
+// on the tab's thread. The add-ons' windows live in the in-memory window
+// model (messages, timers, hooks, modal loops keep their exact semantics)
+// on the tab's message loop; the windows people must see are mirrored
+// into Chromium windows (MirroringWindowManager with ChromiumWindow
+// mirrors): the hosted browser controls' windows (popup, toast, web view)
+// through ChromiumHostedBrowserHost. The model supports layered windows:
+// their opacity is shown as page style.
+//
+// Monitors: one, the screen Chromium reports (ChromiumDisplay). Cursor,
+// capture and keyboard language: the model's (MemoryInputState). Message
+// boxes: written to the log and answered with their default button
+// (ConsoleMessageBoxes).
+//
+// Ownership: the tab (its thread's stack); the loop, the connection and
+// the log outlive it. Threads: the tab's thread (PostMessage from any).
+#ifndef PLATFORM_CHROMIUM_WINDOWS_CHROMIUM_WINDOW_SYSTEM_H_
+#define PLATFORM_CHROMIUM_WINDOWS_CHROMIUM_WINDOW_SYSTEM_H_
+
+#include <iostream>
+#include <ostream>
+
+#include "platform/api/window/window_system.h"
+#include "platform/chromium/devtools/devtools_connection.h"
+#include "platform/chromium/windows/chromium_display.h"
+#include "platform/chromium/windows/chromium_hosted_browser.h"
+#include "platform/chromium/windows/console_message_boxes.h"
+#include "platform/gtk/window_system/mirroring_window_manager.h"
+#include "platform/memory/window/memory_input_state.h"
+#include "platform/memory/window/memory_window_manager.h"
+
+namespace corvane {
+
+class ChromiumWindowSystem : public WindowSystem {
+ public:
+  struct Options {
+    // Where message boxes and window failures are written.
+    std::ostream* log = &std::cerr;
+    // The screen's metrics (normally ChromiumDisplay::FromPage on the
+    // tab's page).
+    ChromiumDisplay::Query screen;
+  };
+
+  ChromiumWindowSystem(MessageLoop& loop, DevToolsConnection& connection,
+                       Options options);
+
+  WindowManager& windows() override { return mirroring_; }
+  Display& display() override { return display_; }
+  InputState& input() override { return input_; }
+  MessageBoxes& message_boxes() override { return boxes_; }
+  HostedBrowserHost& hosted_browsers() { return hosted_; }
+
+  MirroringWindowManager& mirroring() { return mirroring_; }
+  MemoryInputState& input_state() { return input_; }
+
+ private:
+  MemoryWindowManager model_;
+  MirroringWindowManager mirroring_;
+  ChromiumDisplay display_;
+  MemoryInputState input_;
+  ConsoleMessageBoxes boxes_;
+  ChromiumHostedBrowserHost hosted_;
+};
+
+}  // namespace corvane
+
+#endif  // PLATFORM_CHROMIUM_WINDOWS_CHROMIUM_WINDOW_SYSTEM_H_
