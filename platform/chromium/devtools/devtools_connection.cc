@@ -5,6 +5,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -128,7 +129,7 @@ class DevToolsConnection::Core : public std::enable_shared_from_this<Core> {
   bool closed_ = false;
   bool reader_done_ = false;
   int64_t next_id_ = 0;
-  std::thread::id reader_thread_;
+  std::atomic<std::thread::id> reader_thread_{};
   std::map<int64_t, Pending> pending_;
   std::map<std::string, std::shared_ptr<PipeSession>> sessions_;
   std::map<std::string, std::shared_ptr<PipeSession>> targets_;
@@ -193,17 +194,17 @@ class PipeSession : public DevToolsSession,
   void MarkDetached() { attached_.store(false); }
 
   // Runs `task` on the session's loop, or here when it has none.
+  // The post happens under the session's lock, so once SetEventLoop has
+  // replaced a loop no post to it is still under way.
   void Deliver(std::function<void()> task) {
-    MessageLoop* loop;
     {
       std::lock_guard<std::mutex> lock(mutex_);
-      loop = loop_;
+      if (loop_) {
+        loop_->PostTask(std::move(task));
+        return;
+      }
     }
-    if (loop) {
-      loop->PostTask(std::move(task));
-    } else {
-      task();
-    }
+    task();
   }
 
   void DeliverEvent(DevToolsEvent event) {
@@ -353,7 +354,7 @@ int64_t DevToolsConnection::Core::WriteCommand(const std::string& session_id,
 DevToolsReply DevToolsConnection::Core::Call(
     const std::shared_ptr<PipeSession>& session, std::string_view method,
     Json::Value params, int64_t timeout_ms) {
-  if (std::this_thread::get_id() == reader_thread_) {
+  if (std::this_thread::get_id() == reader_thread_.load()) {
     return DevToolsReply::Failed(
         {DevToolsError::Kind::kWrongThread, 0,
          std::string(method) + " called on the DevTools reader thread"});
@@ -411,10 +412,7 @@ std::shared_ptr<PipeSession> DevToolsConnection::Core::WaitForTarget(
 }
 
 void DevToolsConnection::Core::ReaderLoop() {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    reader_thread_ = std::this_thread::get_id();
-  }
+  reader_thread_.store(std::this_thread::get_id());
   MessageFramer framer;
   std::vector<char> buffer(1 << 16);
   for (;;) {

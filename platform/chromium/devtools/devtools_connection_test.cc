@@ -259,6 +259,7 @@ TEST_F(DevToolsConnectionTest, EventsReachTheirSessionOnItsLoopBeforeTheReply) {
   EXPECT_TRUE(loop.RunPending());
   EXPECT_EQ(seen, (std::vector<std::string>{"binding 1", "binding 2"}));
   EXPECT_EQ(browser_events, 0);
+  page->SetEventLoop(nullptr);  // before the loop goes
 }
 
 TEST_F(DevToolsConnectionTest, SendCallbacksRunOnTheLoopInOrder) {
@@ -280,6 +281,7 @@ TEST_F(DevToolsConnectionTest, SendCallbacksRunOnTheLoopInOrder) {
   Reply(a["id"].asInt64(), "{\"v\":\"1\"}");
   ASSERT_TRUE(loop.RunUntil([&] { return seen.size() == 2; }));
   EXPECT_EQ(seen, (std::vector<std::string>{"b 2", "a 1"}));
+  browser->SetEventLoop(nullptr);  // before the loop goes
 }
 
 TEST_F(DevToolsConnectionTest, DetachClosesTheSessionAndFailsItsCommands) {

@@ -120,7 +120,9 @@ class DevToolsSession {
 
   // Where handlers and Send callbacks run from now on (nullptr: on the
   // reader thread). Set it in the connection's attach handler to have the
-  // target's first events on the loop already.
+  // target's first events on the loop already. When it returns, no post to
+  // the previous loop is under way: a loop may be destroyed after it was
+  // replaced here (tasks already queued on it stay there).
   virtual void SetEventLoop(MessageLoop* loop) = 0;
 };
 
