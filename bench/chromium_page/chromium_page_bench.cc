@@ -167,6 +167,7 @@ class Bench {
   }
 
   FormFiller& filler() { return filler_; }
+  std::shared_ptr<ChromiumTab> tab() { return tab_; }
   MessageLoop& loop() { return loop_; }
 
  private:
@@ -212,9 +213,13 @@ Bench* GetBench(benchmark::State& state) {
 void BM_FirstPlacement(benchmark::State& state) {
   Bench* bench = GetBench(state);
   if (!bench) return;
+  uint64_t calls = 0;
   for (auto _ : state) {
     state.PauseTiming();
     ComPtr<IHtmlDocument> document = bench->Load();
+    std::shared_ptr<FrameDocument> state_of =
+        bench->tab()->DocumentOfFrame(bench->tab()->top_frame_id());
+    const uint64_t before = state_of ? state_of->call_count() : 0;
     state.ResumeTiming();
     if (!document) {
       state.SkipWithError("page did not load");
@@ -226,9 +231,11 @@ void BM_FirstPlacement(benchmark::State& state) {
       return;
     }
     state.PauseTiming();
+    if (state_of) calls = state_of->call_count() - before;
     PumpMessages(bench->loop());
     state.ResumeTiming();
   }
+  state.counters["round_trips"] = static_cast<double>(calls);
 }
 BENCHMARK(BM_FirstPlacement)
     ->Unit(benchmark::kMillisecond)
@@ -245,14 +252,89 @@ void BM_RepeatedPlacement(benchmark::State& state) {
     state.SkipWithError("first placement failed");
     return;
   }
+  std::shared_ptr<FrameDocument> state_of =
+      bench->tab()->DocumentOfFrame(bench->tab()->top_frame_id());
+  uint64_t calls = 0;
   for (auto _ : state) {
+    const uint64_t before = state_of->call_count();
     benchmark::DoNotOptimize(bench->filler().PlaceStartButton(
         document.get(), kSite, kSiteListServiceType));
+    calls = state_of->call_count() - before;
   }
+  state.counters["round_trips"] = static_cast<double>(calls);
   state.counters["fields"] =
       static_cast<double>(bench->filler().fields().size());
 }
 BENCHMARK(BM_RepeatedPlacement)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// One round trip: a single attribute read.
+void BM_SingleRead(benchmark::State& state) {
+  Bench* bench = GetBench(state);
+  if (!bench) return;
+  ComPtr<IHtmlDocument> document = bench->Load();
+  ComPtr<IHtmlElement> element;
+  if (!document || document->getElementById(u"i10_0", &element) != S_OK) {
+    state.SkipWithError("no element");
+    return;
+  }
+  for (auto _ : state) {
+    Bstr id;
+    element->get_id(&id);
+    benchmark::DoNotOptimize(id);
+  }
+}
+BENCHMARK(BM_SingleRead)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The whole page in one batched read.
+void BM_BulkRead(benchmark::State& state) {
+  Bench* bench = GetBench(state);
+  if (!bench) return;
+  ComPtr<IHtmlDocument> document = bench->Load();
+  ComPtr<IHtmlElementCollection> all;
+  if (!document || document->get_all(&all) != S_OK) {
+    state.SkipWithError("no document");
+    return;
+  }
+  std::vector<ElementSummary> rows;
+  for (auto _ : state) {
+    all->ReadSummaries({u"data-k"}, &rows);
+    benchmark::DoNotOptimize(rows);
+  }
+  state.counters["elements"] = static_cast<double>(rows.size());
+}
+BENCHMARK(BM_BulkRead)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The batched read's round trip alone: the page's answer as JSON, no
+// element objects made.
+void BM_BulkReadRoundTrip(benchmark::State& state) {
+  Bench* bench = GetBench(state);
+  if (!bench) return;
+  if (!bench->Load()) {
+    state.SkipWithError("no document");
+    return;
+  }
+  std::shared_ptr<FrameDocument> document =
+      bench->tab()->DocumentOfFrame(bench->tab()->top_frame_id());
+  Json::Value args(Json::arrayValue);
+  args.append(Json::Value(Json::objectValue));
+  args[0]["k"] = "all";
+  args.append(Json::Value(Json::arrayValue));
+  args[1].append("data-k");
+  for (auto _ : state) {
+    std::optional<Json::Value> rows = document->Run("summaries", args);
+    benchmark::DoNotOptimize(rows);
+  }
+}
+BENCHMARK(BM_BulkReadRoundTrip)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);

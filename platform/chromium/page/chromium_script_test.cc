@@ -103,6 +103,9 @@ TEST_F(ChromiumScriptTest, NavigationEventsComeInBrowserOrder) {
   Bstr url;
   frame_document->get_URL(&url);
   EXPECT_EQ(url, Bstr(ToWide(child)));
+  if (url != Bstr(ToWide(child))) {
+    for (const std::string& e : protocol_log_) ADD_FAILURE() << e;
+  }
 }
 
 TEST_F(ChromiumScriptTest, CrossOriginFrameGetsItsOwnScriptObject) {

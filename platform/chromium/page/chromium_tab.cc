@@ -344,8 +344,29 @@ void ChromiumTab::OnScriptCall(const std::shared_ptr<FrameDocument>& document,
   }
 }
 
+void ChromiumTab::CommitAncestors(const Frame& frame) {
+  std::vector<std::string> chain;
+  // A frame whose parent was not reported lives in the top document.
+  std::string first = frame.parent_id;
+  if (first.empty() && frame.id != top_frame_id_) first = top_frame_id_;
+  for (std::string id = first; !id.empty() && chain.size() < 64;) {
+    auto it = frames_.find(id);
+    if (it == frames_.end()) break;
+    chain.push_back(id);
+    id = it->second.parent_id;
+  }
+  // Outermost first.
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    auto found = frames_.find(*it);
+    if (found != frames_.end() && found->second.before_fired) {
+      Commit(found->second, found->second.pending_loader);
+    }
+  }
+}
+
 void ChromiumTab::OnStartedNavigating(const Json::Value& params) {
   Frame& frame = frames_[params["frameId"].asString()];
+  CommitAncestors(frame);
   frame.before_fired = true;
   frame.stopped_early = false;
   frame.pending_url = params["url"].asString();
@@ -374,6 +395,7 @@ void ChromiumTab::OnNavigated(const std::shared_ptr<DevToolsSession>& session,
     frame.url = url;  // raised already when its document appeared
     return;
   }
+  CommitAncestors(frame);
   if (!frame.before_fired) {
     ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
     bool cancel = false;
@@ -387,6 +409,7 @@ void ChromiumTab::OnNavigated(const std::shared_ptr<DevToolsSession>& session,
 }
 
 void ChromiumTab::Commit(Frame& frame, const std::string& loader) {
+  CommitAncestors(frame);
   frame.url = frame.pending_url;
   frame.before_fired = false;
   frame.committed_loader = loader;

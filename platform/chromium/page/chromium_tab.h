@@ -156,6 +156,10 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
   void OnNavigated(const std::shared_ptr<DevToolsSession>& session,
                    const Json::Value& frame);
   void OnStoppedLoading(const std::string& frame_id);
+  // Raises NavigateComplete2 for the pending navigations of the frame's
+  // ancestors (a frame navigates inside its parent's committed document,
+  // whether or not the parent's commit event came first).
+  void CommitAncestors(const Frame& frame);
   // Raises NavigateComplete2 for the pending navigation of `frame`.
   void Commit(Frame& frame, const std::string& loader);
   void Complete(Frame& frame);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr char kRunFunction[] =
     "function(op, args, drops) {"
-    " return globalThis.corvanePage.run(op, args, drops); }";
+    " return JSON.stringify(globalThis.corvanePage.run(op, args, drops)); }";
 constexpr char kSettleFunction[] =
     "function(bridge, id, ok, value) {"
     " globalThis[bridge].settle(id, ok, value); }";
@@ -21,6 +21,9 @@ constexpr char kInstallFunction[] =
     "function(bridge, name) { globalThis[bridge].install(name); }";
 constexpr char kAssignFunction[] =
     "function(name, value) { globalThis[name] = value; }";
+
+// Released handles kept for reuse before the page is told to drop them.
+constexpr size_t kDropBatch = 8192;
 
 Json::Value Arg(Json::Value value) {
   Json::Value arg(Json::objectValue);
@@ -53,6 +56,19 @@ Json::Value JsonOf(const Variant& value) {
   return Json::Value();
 }
 
+// The value of JSON text; nullopt when it is not JSON.
+std::optional<Json::Value> ParseJson(const std::string& text) {
+  static const Json::CharReaderBuilder kBuilder;
+  thread_local std::unique_ptr<Json::CharReader> reader(
+      kBuilder.newCharReader());
+  Json::Value value;
+  std::string errors;
+  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
+    return std::nullopt;
+  }
+  return value;
+}
+
 }  // namespace
 
 Bstr JsonText(const Json::Value& value) {
@@ -78,9 +94,14 @@ FrameDocument::~FrameDocument() = default;
 std::optional<Json::Value> FrameDocument::Run(std::string_view op,
                                               Json::Value args) {
   if (closed_ || contexts_.page_world == 0) return std::nullopt;
+  // Handles let go of are dropped in the page in batches: until then the
+  // page answers with the same handle for the same node, so whole-page
+  // reads repeated while their results come and go make no new handles.
   Json::Value drops(Json::arrayValue);
-  for (int32_t handle : drops_) drops.append(handle);
-  drops_.clear();
+  if (drops_.size() >= kDropBatch) {
+    for (int32_t handle : drops_) drops.append(handle);
+    drops_.clear();
+  }
   Json::Value params(Json::objectValue);
   params["functionDeclaration"] = kRunFunction;
   params["executionContextId"] = contexts_.page_world;
@@ -91,11 +112,14 @@ std::optional<Json::Value> FrameDocument::Run(std::string_view op,
   call_args.append(
       Arg(args.isArray() ? std::move(args) : Json::Value(Json::arrayValue)));
   call_args.append(Arg(std::move(drops)));
+  ++call_count_;
   DevToolsReply reply = session_->Call("Runtime.callFunctionOn", params);
   if (!reply.ok() || reply.result().isMember("exceptionDetails")) {
     return std::nullopt;
   }
-  return reply.result()["result"].get("value", Json::Value());
+  const Json::Value& text = reply.result()["result"]["value"];
+  if (!text.isString()) return std::nullopt;
+  return ParseJson(text.asString());
 }
 
 std::optional<Json::Value> FrameDocument::CallInMainWorld(
@@ -110,6 +134,7 @@ std::optional<Json::Value> FrameDocument::CallInMainWorld(
   Json::Value& call_args = params["arguments"];
   call_args = Json::Value(Json::arrayValue);
   for (const Json::Value& arg : args) call_args.append(Arg(arg));
+  ++call_count_;
   DevToolsReply reply = session_->Call("Runtime.callFunctionOn", params);
   if (!reply.ok() || reply.result().isMember("exceptionDetails")) {
     return std::nullopt;
@@ -124,6 +149,7 @@ std::optional<Json::Value> FrameDocument::EvaluateInMainWorld(
   params["expression"] = code;
   params["contextId"] = contexts_.main_world;
   params["returnByValue"] = true;
+  ++call_count_;
   DevToolsReply reply = session_->Call("Runtime.evaluate", params);
   if (!reply.ok() || reply.result().isMember("exceptionDetails")) {
     return std::nullopt;
@@ -138,6 +164,7 @@ std::string FrameDocument::FrameIdOf(int32_t handle) {
       "function(h) { return globalThis.corvanePage.node(h); }";
   params["executionContextId"] = contexts_.page_world;
   params["arguments"][0]["value"] = handle;
+  ++call_count_;
   DevToolsReply reply = session_->Call("Runtime.callFunctionOn", params);
   const std::string object_id = reply.result()["result"]["objectId"].asString();
   if (!reply.ok() || object_id.empty()) return std::string();
@@ -161,7 +188,7 @@ ComPtr<CChromiumElement> FrameDocument::Wrap(const Json::Value& ref) {
     return ComPtr<CChromiumElement>(it->second);
   }
   // A handle about to be dropped is in use again.
-  drops_.erase(std::remove(drops_.begin(), drops_.end(), handle), drops_.end());
+  drops_.erase(handle);
   auto element = MakeComObject<CChromiumElement>(shared_from_this(), handle,
                                                  ToWide(ref[1].asString()));
   elements_[handle] = element.get();
@@ -184,7 +211,7 @@ ComPtr<CChromiumWindow> FrameDocument::Window() {
 
 void FrameDocument::Forget(int32_t handle) {
   elements_.erase(handle);
-  if (!closed_) drops_.push_back(handle);
+  if (!closed_) drops_.insert(handle);
 }
 
 void FrameDocument::Forget(const CChromiumDocument* document) {

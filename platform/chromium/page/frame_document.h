@@ -30,6 +30,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -135,6 +136,8 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
   const std::string& origin() const { return origin_; }
   void set_origin(std::string origin) { origin_ = std::move(origin); }
   MessageLoop& loop() const { return loop_; }
+  // Calls made into the page for this document so far (round trips).
+  uint64_t call_count() const { return call_count_; }
   std::shared_ptr<ChromiumTab> tab() const { return tab_.lock(); }
 
  private:
@@ -160,9 +163,10 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
   MessageLoop& loop_;
   bool closed_ = false;
   bool observing_ = false;
+  uint64_t call_count_ = 0;
 
   std::map<int32_t, CChromiumElement*> elements_;
-  std::vector<int32_t> drops_;
+  std::unordered_set<int32_t> drops_;
   CChromiumDocument* document_object_ = nullptr;
   CChromiumWindow* window_object_ = nullptr;
 

@@ -12,9 +12,11 @@
 (() => {
   'use strict';
   const bindingName = 'corvanePageBinding';
-  const send = globalThis[bindingName];
+  const binding = globalThis[bindingName];
   delete globalThis[bindingName];
-  if (typeof send !== 'function') return;
+  // Without its binding (a world made before the binding reached this
+  // process) the script still answers the host; it only cannot notify.
+  const send = typeof binding === 'function' ? binding : () => {};
 
   const nodes = new Map();        // handle -> node
   const handles = new WeakMap();  // node -> handle
