@@ -3,6 +3,8 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/chromium/windows/chromium_window.h"
+
 namespace corvane {
 
 std::unique_ptr<BrowserHost> BrowserHost::Start(const ChromiumOptions& options,
@@ -23,6 +25,11 @@ std::unique_ptr<BrowserHost> BrowserHost::Start(const ChromiumOptions& options,
   };
   host->chromium_ = ChromiumBrowser::Start(options, clock, error, hooks);
   if (!host->chromium_) return nullptr;
+  {
+    std::lock_guard<std::mutex> lock(host->mutex_);
+    host->connection_.store(&host->chromium_->connection());
+  }
+  host->changed_.notify_all();
   return host;
 }
 
@@ -34,10 +41,13 @@ void BrowserHost::OnAttach(const std::shared_ptr<DevToolsSession>& session,
   const std::string type = info.get("type", "").asString();
   std::lock_guard<std::mutex> lock(mutex_);
   if (shut_down_) return;
+  // The add-ons' own windows shown in Chromium are not tabs.
+  if (type == "page" && ChromiumWindow::IsWindowTarget(info)) return;
   if (type == "page") {
-    tabs_[session->session_id()] =
-        std::make_shared<HostTab>(session, services_, clock_, addons_,
-                                  [this](HostTab* tab) { OnTabEnded(tab); });
+    tabs_[session->session_id()] = std::make_shared<HostTab>(
+        session, services_, clock_, addons_,
+        [this](HostTab* tab) { OnTabEnded(tab); },
+        [this] { return WaitForConnection(); });
     had_tab_ = true;
     changed_.notify_all();
     return;
@@ -59,6 +69,17 @@ void BrowserHost::OnDetach(const std::shared_ptr<DevToolsSession>& session) {
       tab->DetachSession(session->session_id());
       return;
     }
+  }
+}
+
+DevToolsConnection* BrowserHost::WaitForConnection() {
+  const int64_t deadline = clock_.NowMs() + ChromiumBrowser::kStartTimeoutMs;
+  std::unique_lock<std::mutex> lock(mutex_);
+  for (;;) {
+    if (DevToolsConnection* connection = connection_.load()) return connection;
+    const int64_t now = clock_.NowMs();
+    if (shut_down_ || now >= deadline) return nullptr;
+    changed_.wait_for(lock, std::chrono::milliseconds(deadline - now));
   }
 }
 
@@ -143,6 +164,7 @@ void BrowserHost::Shutdown() {
     std::lock_guard<std::mutex> lock(mutex_);
     if (shut_down_) return;
     shut_down_ = true;
+    connection_.store(nullptr);
   }
   changed_.notify_all();
   // Closing Chromium detaches every session: each tab ends on its thread.

@@ -13,6 +13,7 @@
 #ifndef PLATFORM_CHROMIUM_HOST_BROWSER_HOST_H_
 #define PLATFORM_CHROMIUM_HOST_BROWSER_HOST_H_
 
+#include <atomic>
 #include <condition_variable>
 #include <map>
 #include <memory>
@@ -69,11 +70,18 @@ class BrowserHost {
                 const std::shared_ptr<DevToolsSession>& parent);
   void OnDetach(const std::shared_ptr<DevToolsSession>& session);
   void OnTabEnded(HostTab* tab);
+  // The connection tab threads open windows on; waits while Chromium is
+  // still starting (the first tab's add-ons may come first). Null once
+  // shut down.
+  DevToolsConnection* WaitForConnection();
 
   HostServices& services_;
   RealClock& clock_;
   TabAddonSource* addons_;
   std::unique_ptr<ChromiumBrowser> chromium_;
+  // What tab threads open their windows on: set once Chromium started,
+  // cleared before it is closed.
+  std::atomic<DevToolsConnection*> connection_{nullptr};
 
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -1,6 +1,9 @@
 #include "platform/chromium/host/host_tab.h"
 
+#include <optional>
+
 #include "core/text/text_convert.h"
+#include "platform/chromium/windows/chromium_window_system.h"
 #include "platform/memory/window/memory_hosted_browser.h"
 #include "platform/memory/window/memory_window_system.h"
 
@@ -8,12 +11,13 @@ namespace corvane {
 
 HostTab::HostTab(std::shared_ptr<DevToolsSession> page, HostServices& services,
                  RealClock& clock, TabAddonSource* addons,
-                 EndedCallback on_ended)
+                 EndedCallback on_ended, ConnectionSource connection)
     : page_session_(std::move(page)),
       target_id_(page_session_->target_id()),
       services_(services),
       addon_source_(addons),
       on_ended_(std::move(on_ended)),
+      connection_(std::move(connection)),
       loop_(clock),
       page_(ChromiumTab::Attach(page_session_, loop_)) {
   thread_ = std::thread([this] { ThreadMain(); });
@@ -54,9 +58,23 @@ void HostTab::ThreadMain() {
   {
     // The tab's desktop: the add-ons' windows, timers and message boxes on
     // this thread's loop. Hosted browser controls have no browser yet.
-    MemoryWindowSystem desktop(loop_);
-    MemoryHostedBrowserHost hosted(desktop.memory_windows(),
-                                   [](Hwnd) { return ComPtr<IWebBrowser>(); });
+    MemoryWindowSystem memory_desktop(loop_);
+    MemoryHostedBrowserHost memory_hosted(
+        memory_desktop.memory_windows(),
+        [](Hwnd) { return ComPtr<IWebBrowser>(); });
+    // With Chromium at hand, the windows people must see are Chromium
+    // windows, the screen is Chromium's and message boxes go to the log.
+    std::optional<ChromiumWindowSystem> chromium_desktop;
+    if (connection_) {
+      ChromiumWindowSystem::Options options;
+      options.screen = ChromiumDisplay::FromPage(page_session_);
+      chromium_desktop.emplace(loop_, connection_, std::move(options));
+    }
+    WindowSystem& desktop = chromium_desktop
+                                ? static_cast<WindowSystem&>(*chromium_desktop)
+                                : memory_desktop;
+    HostedBrowserHost& hosted =
+        chromium_desktop ? chromium_desktop->hosted_browsers() : memory_hosted;
     site_ = CTabSite::Make(services_, TabParts{loop_, desktop, hosted},
                            page_->browser());
     std::unique_ptr<TabAddonSet> addons;

@@ -28,6 +28,7 @@
 #include "platform/chromium/devtools/devtools_session.h"
 #include "platform/chromium/host/tab_site.h"
 #include "platform/chromium/page/chromium_tab.h"
+#include "platform/chromium/windows/chromium_window.h"
 #include "platform/linux/clock/real_clock.h"
 #include "platform/linux/clock/real_message_loop.h"
 
@@ -56,9 +57,12 @@ class HostTab {
 
   // Prepares the page target's session (not yet resumed; sends only) and
   // starts the tab's thread. `services`, `clock` and `addons` (may be
-  // null) outlive the tab.
+  // null) outlive the tab. With `connection` the add-ons' windows people
+  // must see are shown as Chromium windows (ChromiumWindowSystem); without
+  // it they stay in the in-memory desktop.
   HostTab(std::shared_ptr<DevToolsSession> page, HostServices& services,
-          RealClock& clock, TabAddonSource* addons, EndedCallback on_ended);
+          RealClock& clock, TabAddonSource* addons, EndedCallback on_ended,
+          ConnectionSource connection = nullptr);
   // Ends the tab (as End) and joins its thread.
   ~HostTab();
   HostTab(const HostTab&) = delete;
@@ -100,6 +104,7 @@ class HostTab {
   HostServices& services_;
   TabAddonSource* addon_source_;
   EndedCallback on_ended_;
+  ConnectionSource connection_;
   RealMessageLoop loop_;
   std::shared_ptr<ChromiumTab> page_;
   std::atomic<bool> ended_{false};

@@ -206,10 +206,12 @@ std::unique_ptr<HostedBrowser> ChromiumHostedBrowserHost::CreateHostedBrowser(
   Hwnd top = parent;
   while (Hwnd up = windows_.GetParent(top)) top = up;
   const Rect bounds = windows_.GetWindowRect(top).value_or(rect);
-  std::string error;
-  std::unique_ptr<ChromiumWindow> window =
-      ChromiumWindow::Open(connection_, windows_.loop(), bounds,
-                           windows_.IsWindowVisible(top), &error);
+  std::string error = "no connection to Chromium";
+  std::unique_ptr<ChromiumWindow> window;
+  if (DevToolsConnection* connection = connection_ ? connection_() : nullptr) {
+    window = ChromiumWindow::Open(*connection, windows_.loop(), bounds,
+                                  windows_.IsWindowVisible(top), &error);
+  }
   if (!window && log_) *log_ << "corvane-browser: " << error << "\n";
   return std::make_unique<ChromiumHostedBrowser>(
       windows_, control, top, std::move(window), std::move(on_destroyed));

@@ -94,8 +94,8 @@ class ChromiumHostedBrowserHost : public HostedBrowserHost {
  public:
   // `log` (may be null) gets a line when a window cannot be opened.
   ChromiumHostedBrowserHost(MirroringWindowManager& windows,
-                            DevToolsConnection& connection, std::ostream* log)
-      : windows_(windows), connection_(connection), log_(log) {}
+                            ConnectionSource connection, std::ostream* log)
+      : windows_(windows), connection_(std::move(connection)), log_(log) {}
 
   std::unique_ptr<HostedBrowser> CreateHostedBrowser(Hwnd parent,
                                                      int32_t control_id,
@@ -103,7 +103,7 @@ class ChromiumHostedBrowserHost : public HostedBrowserHost {
 
  private:
   MirroringWindowManager& windows_;
-  DevToolsConnection& connection_;
+  ConnectionSource connection_;
   std::ostream* log_;
 };
 

@@ -26,8 +26,8 @@ bool ChromiumWindow::IsWindowTarget(const Json::Value& target_info) {
 std::unique_ptr<ChromiumWindow> ChromiumWindow::Open(
     DevToolsConnection& connection, MessageLoop& loop, const Rect& rect,
     bool visible, std::string* error) {
-  std::unique_ptr<ChromiumWindow> window(new ChromiumWindow(connection, loop));
   std::shared_ptr<DevToolsSession> browser = connection.browser_session();
+  std::unique_ptr<ChromiumWindow> window(new ChromiumWindow(browser, loop));
   Json::Value params(Json::objectValue);
   params["url"] = NextMarker();
   params["newWindow"] = true;
@@ -86,7 +86,7 @@ ChromiumWindow::~ChromiumWindow() { Close(); }
 
 void ChromiumWindow::Apply(const MirroredState& state) {
   if (closed_) return;
-  std::shared_ptr<DevToolsSession> browser = connection_.browser_session();
+  std::shared_ptr<DevToolsSession>& browser = browser_;
   const bool was_minimized = !shown_ || !shown_->visible;
   Json::Value params(Json::objectValue);
   params["windowId"] = static_cast<Json::Int64>(window_id_);
@@ -120,7 +120,7 @@ void ChromiumWindow::Activate() {
   if (closed_) return;
   Json::Value params(Json::objectValue);
   params["targetId"] = page_->target_id();
-  connection_.browser_session()->Send("Target.activateTarget", params, nullptr);
+  browser_->Send("Target.activateTarget", params, nullptr);
 }
 
 void ChromiumWindow::ReapplyStyle() {
@@ -152,7 +152,7 @@ void ChromiumWindow::OnTargetGone() {
 void ChromiumWindow::Close() {
   if (closed_) return;
   closed_ = true;
-  std::shared_ptr<DevToolsSession> browser = connection_.browser_session();
+  std::shared_ptr<DevToolsSession>& browser = browser_;
   if (detach_subscription_) browser->Unsubscribe(detach_subscription_);
   detach_subscription_ = 0;
   if (page_ && page_->attached()) {
@@ -166,8 +166,8 @@ std::optional<ChromiumWindowBounds> ChromiumWindow::QueryBounds() {
   if (closed_) return std::nullopt;
   Json::Value params(Json::objectValue);
   params["windowId"] = static_cast<Json::Int64>(window_id_);
-  const DevToolsReply reply = connection_.browser_session()->Call(
-      "Browser.getWindowBounds", params, kCallTimeoutMs);
+  const DevToolsReply reply =
+      browser_->Call("Browser.getWindowBounds", params, kCallTimeoutMs);
   if (!reply.ok()) return std::nullopt;
   const Json::Value& b = reply.result()["bounds"];
   ChromiumWindowBounds bounds;

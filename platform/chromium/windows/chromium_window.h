@@ -14,10 +14,10 @@
 // ended) the window is closed, the optional on_gone callback runs on the
 // loop, and further calls do nothing.
 //
-// Ownership: whoever opened it (a hosted browser control, the floating
-// panel's presenter, a message box); the connection and the loop outlive
-// it. Threads: the window thread (the loop's); Open blocks that thread for
-// the protocol's round trips.
+// Ownership: whoever opened it (a hosted browser control); the loop
+// outlives it, the connection need not (later calls then fail quietly).
+// Threads: the window thread (the loop's); Open blocks that thread for the
+// protocol's round trips.
 #ifndef PLATFORM_CHROMIUM_WINDOWS_CHROMIUM_WINDOW_H_
 #define PLATFORM_CHROMIUM_WINDOWS_CHROMIUM_WINDOW_H_
 
@@ -40,6 +40,10 @@ struct ChromiumWindowBounds {
   Rect rect;
   bool minimized = false;
 };
+
+// Where windows are opened: the connection to Chromium, asked each time a
+// window is opened; null while there is none (not yet, or no longer).
+using ConnectionSource = std::function<DevToolsConnection*()>;
 
 class ChromiumWindow : public WindowMirror {
  public:
@@ -84,12 +88,14 @@ class ChromiumWindow : public WindowMirror {
   std::optional<ChromiumWindowBounds> QueryBounds();
 
  private:
-  ChromiumWindow(DevToolsConnection& connection, MessageLoop& loop)
-      : connection_(connection), loop_(loop) {}
+  ChromiumWindow(std::shared_ptr<DevToolsSession> browser, MessageLoop& loop)
+      : browser_(std::move(browser)), loop_(loop) {}
   void ApplyOpacity();
   void OnTargetGone();
 
-  DevToolsConnection& connection_;
+  // The browser's session: it stays a valid (closed) object after the
+  // connection is gone, so a window closed late does no harm.
+  std::shared_ptr<DevToolsSession> browser_;
   MessageLoop& loop_;
   std::shared_ptr<DevToolsSession> page_;
   int64_t window_id_ = 0;

@@ -3,14 +3,14 @@
 namespace corvane {
 
 ChromiumWindowSystem::ChromiumWindowSystem(MessageLoop& loop,
-                                           DevToolsConnection& connection,
+                                           ConnectionSource connection,
                                            Options options)
     : model_(loop),
       mirroring_(model_),
       display_(std::move(options.screen)),
       input_(model_),
       boxes_(options.log ? *options.log : std::cerr),
-      hosted_(mirroring_, connection, options.log) {
+      hosted_(mirroring_, std::move(connection), options.log) {
   // Opacity is shown by page style, so every window can fade.
   model_.set_layered_supported(true);
 }

@@ -12,8 +12,9 @@
 // boxes: written to the log and answered with their default button
 // (ConsoleMessageBoxes).
 //
-// Ownership: the tab (its thread's stack); the loop, the connection and
-// the log outlive it. Threads: the tab's thread (PostMessage from any).
+// Ownership: the tab (its thread's stack); the loop and the log outlive
+// it; the connection source answers null once Chromium is gone. Threads: the
+// tab's thread (PostMessage from any).
 #ifndef PLATFORM_CHROMIUM_WINDOWS_CHROMIUM_WINDOW_SYSTEM_H_
 #define PLATFORM_CHROMIUM_WINDOWS_CHROMIUM_WINDOW_SYSTEM_H_
 
@@ -41,8 +42,13 @@ class ChromiumWindowSystem : public WindowSystem {
     ChromiumDisplay::Query screen;
   };
 
-  ChromiumWindowSystem(MessageLoop& loop, DevToolsConnection& connection,
+  ChromiumWindowSystem(MessageLoop& loop, ConnectionSource connection,
                        Options options);
+  // `connection` outlives the window system.
+  ChromiumWindowSystem(MessageLoop& loop, DevToolsConnection& connection,
+                       Options options)
+      : ChromiumWindowSystem(
+            loop, [&connection] { return &connection; }, std::move(options)) {}
 
   WindowManager& windows() override { return mirroring_; }
   Display& display() override { return display_; }
