@@ -49,11 +49,14 @@ void CWebViewContainer::Shutdown() {
 }
 
 void CWebViewContainer::CloseMainView() {
-  ComPtr<CMainViewDialog> view = std::move(main_view_);
+  std::vector<ComPtr<CMainViewDialog>> views = std::move(closing_views_);
+  closing_views_.clear();
+  if (main_view_) views.push_back(std::move(main_view_));
   main_view_ = nullptr;
-  if (!view) return;
-  view->Detach();
-  view->DestroyWindow();
+  for (const ComPtr<CMainViewDialog>& view : views) {
+    view->Detach();
+    view->DestroyWindow();
+  }
 }
 
 CMainViewDialog* CWebViewContainer::main_view() const {
@@ -135,7 +138,10 @@ HRESULT CWebViewContainer::NotifyDone(int32_t res_code) {
   if (main_view_) {
     ComPtr<CMainViewDialog> view = std::move(main_view_);
     main_view_ = nullptr;
+    view->Detach();
     view->PostClose();
+    // Kept until its window is gone, so Shutdown can still end it.
+    closing_views_.push_back(std::move(view));
   }
   if (res_code != 0 || !bho_) return S_OK;
   Bstr user_id, password;

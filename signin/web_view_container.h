@@ -47,20 +47,20 @@ inline constexpr char16_t kWebViewPagePath[] = u"/html/dralo_view_ax.html";
 
 struct WebViewEnvironment {
   ViewWindowEnvironment windows;
-  const CryptoKeys &keys;
-  SettingsStore &settings;
-  UuidSource &uuids;
+  const CryptoKeys& keys;
+  SettingsStore& settings;
+  UuidSource& uuids;
 };
 
 class CWebViewContainer
     : public ComClass<CWebViewContainer, IWebViewContainer> {
-public:
+ public:
   static constexpr char16_t kDefaultChannelCode[] = u"ZZ01000000";
   static constexpr char16_t kDefaultCtgCode[] = u"1";
   static constexpr char16_t kSubCode[] = u"1";
 
   // Reads the identity from the settings store.
-  explicit CWebViewContainer(const WebViewEnvironment &env);
+  explicit CWebViewContainer(const WebViewEnvironment& env);
   void FinalRelease();
 
   // Destroys the view and the windows opened from it and forgets the
@@ -68,49 +68,49 @@ public:
   void Shutdown();
 
   // IDispatch: the whole member table.
-  HRESULT GetIDsOfNames(std::u16string_view name, DISPID *id) override;
+  HRESULT GetIDsOfNames(std::u16string_view name, DISPID* id) override;
   HRESULT Invoke(DISPID id, uint16_t flags, std::span<const Variant> args,
-                 Variant *result) override;
+                 Variant* result) override;
 
   // IWebViewContainer.
-  HRESULT GetClientId(Bstr *client_id) override;
-  HRESULT GetClientVersion(Bstr *client_ver) override;
-  HRESULT GetSiteCode(Bstr *site_code) override;
-  HRESULT GetCtgCode(Bstr *ctg_code) override;
-  HRESULT GetSubCode(Bstr *sub_code) override;
-  HRESULT GetPaymentInfo(const Bstr &phone_no, Bstr *payment_info) override;
-  HRESULT PutAuthInfo(const Bstr &auth_info, Bstr *auth_code) override;
-  HRESULT InitCrypto(Bstr *seed) override;
-  HRESULT EncryptText(const Bstr &plain, Bstr *encrypted) override;
-  HRESULT DecryptText(const Bstr &encrypted, Bstr *plain) override;
-  HRESULT PopupNewWindow(const Bstr &target_url, int32_t width,
+  HRESULT GetClientId(Bstr* client_id) override;
+  HRESULT GetClientVersion(Bstr* client_ver) override;
+  HRESULT GetSiteCode(Bstr* site_code) override;
+  HRESULT GetCtgCode(Bstr* ctg_code) override;
+  HRESULT GetSubCode(Bstr* sub_code) override;
+  HRESULT GetPaymentInfo(const Bstr& phone_no, Bstr* payment_info) override;
+  HRESULT PutAuthInfo(const Bstr& auth_info, Bstr* auth_code) override;
+  HRESULT InitCrypto(Bstr* seed) override;
+  HRESULT EncryptText(const Bstr& plain, Bstr* encrypted) override;
+  HRESULT DecryptText(const Bstr& encrypted, Bstr* plain) override;
+  HRESULT PopupNewWindow(const Bstr& target_url, int32_t width,
                          int32_t height) override;
   HRESULT ResizeWindow(int32_t width, int32_t height) override;
   HRESULT NotifyDone(int32_t res_code) override;
-  HRESULT ShowWebViewer(IVeyLumenoBho *bho, Hwnd parent, const Bstr &channel_id,
-                        const Bstr &ctg_code, intptr_t param) override;
+  HRESULT ShowWebViewer(IVeyLumenoBho* bho, Hwnd parent, const Bstr& channel_id,
+                        const Bstr& ctg_code, intptr_t param) override;
   HRESULT DisableAutoClosing() override;
   HRESULT RestoreWebViewer() override;
-  HRESULT ShowWebViewer_V2(IVeyLumenoBho *bho, Hwnd parent,
-                           const Bstr &channel_id, const Bstr &ctg_code,
+  HRESULT ShowWebViewer_V2(IVeyLumenoBho* bho, Hwnd parent,
+                           const Bstr& channel_id, const Bstr& ctg_code,
                            intptr_t param, int32_t caller) override;
-  HRESULT GetPopupOpenType(int32_t *open_type) override;
+  HRESULT GetPopupOpenType(int32_t* open_type) override;
 
   // --- State, for tests and the add-on object ---
   // The current view with a window, or null.
-  CMainViewDialog *main_view() const;
-  const std::u16string &client_id() const { return client_id_; }
-  const std::u16string &channel_code() const { return channel_code_; }
+  CMainViewDialog* main_view() const;
+  const std::u16string& client_id() const { return client_id_; }
+  const std::u16string& channel_code() const { return channel_code_; }
   intptr_t param() const { return param_; }
   int32_t res_code() const { return res_code_; }
   // Windows opened by PopupNewWindow that still exist.
-  std::vector<BrowserPopupWindow *> popup_windows() const;
+  std::vector<BrowserPopupWindow*> popup_windows() const;
 
-private:
+ private:
   void CloseMainView();
 
   WebViewEnvironment env_;
-  IVeyLumenoBho *bho_ = nullptr; // not referenced: it owns the container
+  IVeyLumenoBho* bho_ = nullptr;  // not referenced: it owns the container
   std::u16string client_id_;
   std::u16string channel_code_ = kDefaultChannelCode;
   std::u16string site_code_;
@@ -120,10 +120,12 @@ private:
   intptr_t param_ = 0;
   int32_t res_code_ = 0;
   ComPtr<CMainViewDialog> main_view_;
+  // Views told to close whose windows may still be waiting for the message.
+  std::vector<ComPtr<CMainViewDialog>> closing_views_;
   CryptoChannel crypto_;
   std::vector<std::unique_ptr<BrowserPopupWindow>> popups_;
 };
 
-} // namespace corvane
+}  // namespace corvane
 
-#endif // SIGNIN_WEB_VIEW_CONTAINER_H_
+#endif  // SIGNIN_WEB_VIEW_CONTAINER_H_

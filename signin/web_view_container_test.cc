@@ -341,7 +341,9 @@ TEST_F(WebViewContainerTest, PutAuthInfoTakesTwoValuesAndAnswersTheThird) {
     Bstr out;
     EXPECT_EQ(container_->PutAuthInfo(Bstr(c.text), &out), c.hr)
         << ToUtf8(c.text);
-    if (c.code) EXPECT_EQ(ToUtf8(out.view()), c.code) << ToUtf8(c.text);
+    if (c.code) {
+      EXPECT_EQ(ToUtf8(out.view()), c.code) << ToUtf8(c.text);
+    }
   }
 }
 
