@@ -10,7 +10,8 @@
 // Monitors: one, the screen Chromium reports (ChromiumDisplay). Cursor,
 // capture and keyboard language: the model's (MemoryInputState). Message
 // boxes: written to the log and answered with their default button
-// (ConsoleMessageBoxes).
+// (ConsoleMessageBoxes), or with a screen small dialog windows
+// (DialogMessageBoxes).
 //
 // Ownership: the tab (its thread's stack); the loop and the log outlive
 // it; the connection source answers null once Chromium is gone. Threads: the
@@ -26,6 +27,7 @@
 #include "platform/chromium/windows/chromium_display.h"
 #include "platform/chromium/windows/chromium_hosted_browser.h"
 #include "platform/chromium/windows/console_message_boxes.h"
+#include "platform/chromium/windows/dialog_message_boxes.h"
 #include "platform/gtk/window_system/mirroring_window_manager.h"
 #include "platform/memory/window/memory_input_state.h"
 #include "platform/memory/window/memory_window_manager.h"
@@ -40,6 +42,9 @@ class ChromiumWindowSystem : public WindowSystem {
     // The screen's metrics (normally ChromiumDisplay::FromPage on the
     // tab's page).
     ChromiumDisplay::Query screen;
+    // Without a screen message boxes are logged and answered with their
+    // default; with one they are dialog windows (DialogMessageBoxes).
+    bool headless = true;
   };
 
   ChromiumWindowSystem(MessageLoop& loop, ConnectionSource connection,
@@ -53,7 +58,9 @@ class ChromiumWindowSystem : public WindowSystem {
   WindowManager& windows() override { return mirroring_; }
   Display& display() override { return display_; }
   InputState& input() override { return input_; }
-  MessageBoxes& message_boxes() override { return boxes_; }
+  MessageBoxes& message_boxes() override {
+    return headless_ ? static_cast<MessageBoxes&>(boxes_) : dialog_boxes_;
+  }
   HostedBrowserHost& hosted_browsers() { return hosted_; }
 
   MirroringWindowManager& mirroring() { return mirroring_; }
@@ -65,6 +72,8 @@ class ChromiumWindowSystem : public WindowSystem {
   ChromiumDisplay display_;
   MemoryInputState input_;
   ConsoleMessageBoxes boxes_;
+  DialogMessageBoxes dialog_boxes_;
+  bool headless_;
   ChromiumHostedBrowserHost hosted_;
 };
 

@@ -427,5 +427,66 @@ TEST_F(ChromiumWindowsTest, ScreenAndMessageBoxesOfTheHost) {
             "-> Yes\n");
 }
 
+TEST_F(ChromiumWindowsTest, WithAScreenAMessageBoxIsADialogWindow) {
+  ChromiumWindowSystem::Options options;
+  options.log = &log_;
+  options.screen = ChromiumDisplay::FromPage(first_tab_);
+  options.headless = false;
+  ChromiumWindowSystem desktop(loop_, chromium_->connection(), options);
+
+  MessageBoxRequest box;
+  box.caption = u"확인";
+  box.text = u"계속할까요? <yes>";
+  box.buttons = MessageBoxButtons::kYesNoCancel;
+  // While the box runs its modal loop, the user presses "No" in its
+  // window once the dialog page is there.
+  std::string page_text;
+  // Looks for the dialog's page on each turn of the loop until it is
+  // there; at the deadline it closes it instead (the box then answers as
+  // dismissed, and the test fails without hanging).
+  const int64_t deadline = clock_.NowMs() + kDeadlineMs;
+  std::function<void()> press = [&] {
+    Json::Value none(Json::objectValue);
+    const DevToolsReply targets =
+        chromium_->browser_session()->Call("Target.getTargets", none);
+    for (const Json::Value& info : targets.result()["targetInfos"]) {
+      if (info["url"].asString().rfind("data:text/html", 0) != 0) continue;
+      auto page =
+          chromium_->connection().FindTarget(info["targetId"].asString());
+      if (!page) continue;
+      Json::Value params(Json::objectValue);
+      params["expression"] =
+          "new Promise(r => document.readyState === 'loading'"
+          " ? addEventListener('DOMContentLoaded', r) : r())"
+          ".then(() => { const text = document.body.innerText;"
+          " document.getElementById('b7').click(); return text; })";
+      params["returnByValue"] = true;
+      params["awaitPromise"] = true;
+      page_text = page->Call("Runtime.evaluate", params)
+                      .result()["result"]["value"]
+                      .asString();
+      return;
+    }
+    if (clock_.NowMs() < deadline) {
+      loop_.PostTask(press);
+      return;
+    }
+    for (const Json::Value& info : targets.result()["targetInfos"]) {
+      if (info["url"].asString().rfind("about:blank#corvane-window", 0) == 0) {
+        Json::Value close(Json::objectValue);
+        close["targetId"] = info["targetId"];
+        chromium_->browser_session()->Call("Target.closeTarget", close);
+      }
+    }
+  };
+  loop_.PostTask(press);
+  EXPECT_EQ(desktop.message_boxes().Show(box), IDNO);
+  EXPECT_NE(page_text.find("계속할까요? <yes>"), std::string::npos)
+      << page_text;
+  EXPECT_NE(page_text.find("Cancel"), std::string::npos);
+  EXPECT_EQ(log_.str(),
+            "message box \"확인\": 계속할까요? <yes> [Yes/No/Cancel] -> No\n");
+}
+
 }  // namespace
 }  // namespace corvane
