@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "core/popup/fit_hosted_control.h"
 #include "core/popup/loading_picture.h"
 #include "platform/api/page/html_document.h"
 #include "signin/web_view_container_external.h"
@@ -111,13 +112,7 @@ std::optional<LRESULT> CMainViewDialog::OnMessage(const Message& message) {
       // Esc and Enter reach the page, not the dialog.
       return 0;
     case WM_SIZE:
-      if (hosted_) {
-        windows().MoveWindow(
-            hosted_->window(),
-            Rect{0, 0, LoWord(static_cast<uintptr_t>(message.lparam)),
-                 HiWord(static_cast<uintptr_t>(message.lparam))},
-            true);
-      }
+      FitHostedControl(windows(), hosted_.get(), message.lparam);
       return 0;
     case WM_DESTROY:
       OnDestroy();

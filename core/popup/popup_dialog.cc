@@ -3,6 +3,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/popup/fit_hosted_control.h"
 #include "core/popup/loading_picture.h"
 #include "platform/api/page/html_document.h"
 
@@ -95,13 +96,7 @@ std::optional<LRESULT> CPopupDialog::OnMessage(const Message& message) {
     case WM_ERASEBKGND:
       return 1;
     case WM_SIZE:
-      if (hosted_) {
-        windows().MoveWindow(
-            hosted_->window(),
-            Rect{0, 0, LoWord(static_cast<uintptr_t>(message.lparam)),
-                 HiWord(static_cast<uintptr_t>(message.lparam))},
-            true);
-      }
+      FitHostedControl(windows(), hosted_.get(), message.lparam);
       return 0;
     case WM_DESTROY:
       OnDestroy();
