@@ -47,6 +47,15 @@ class CBrowserEventLog : public ComClass<CBrowserEventLog, IWebBrowserEvents> {
   }
   void NavigateComplete2(IWebBrowser* browser, const Variant& url) override {
     Add("NC2", browser, url);
+    // What an add-on finds at this moment: the browser's new document.
+    ComPtr<IHtmlDocument> document;
+    Bstr address;
+    if (browser && browser->get_Document(&document) == S_OK && document &&
+        document->get_URL(&address) == S_OK) {
+      documents_at_commit.push_back(ToUtf8(address.view()));
+    } else {
+      documents_at_commit.push_back("(no document)");
+    }
   }
   void DocumentComplete(IWebBrowser* browser, const Variant& url) override {
     Add("DC", browser, url);
@@ -63,6 +72,8 @@ class CBrowserEventLog : public ComClass<CBrowserEventLog, IWebBrowserEvents> {
 
   std::vector<std::string> entries;
   std::vector<ComPtr<IWebBrowser>> browsers;  // one per BN2/NC2/DC entry
+  // The address of the browser's document read at each NC2.
+  std::vector<std::string> documents_at_commit;
 
  private:
   void Add(const char* what, IWebBrowser* browser, const Variant& url) {
@@ -231,6 +242,7 @@ class ChromiumPageTest : public ::testing::Test {
   bool LoadUrl(const std::string& url) {
     events_->entries.clear();
     events_->browsers.clear();
+    events_->documents_at_commit.clear();
     if (browser_->Navigate2(ToWide(url), Bstr()) != S_OK) return false;
     const std::string done = "DC " + url;
     const bool loaded = PumpUntil([&] {

@@ -108,6 +108,37 @@ TEST_F(ChromiumScriptTest, NavigationEventsComeInBrowserOrder) {
   }
 }
 
+// An add-on reads the browser's document at NavigateComplete2 to decide
+// whether the page is one of its sites: it must already be the new one,
+// also when the navigation moved the tab into another renderer process.
+TEST_F(ChromiumScriptTest, NewDocumentIsThereAtNavigateComplete) {
+  static const struct {
+    const char* host;
+    const char* path;
+  } kSteps[] = {
+      {"one.test", "/a.html"},  // from the blank first page
+      {"one.test", "/b.html"},  // same site
+      {"two.test", "/c.html"},  // another site: another process
+      {"one.test", "/d.html"},  // and back
+  };
+  for (const auto& step : kSteps) {
+    SCOPED_TRACE(std::string(step.host) + step.path);
+    server_.Serve(step.path,
+                  HtmlPage("<!doctype html><body><iframe "
+                           "srcdoc='<p>inner</p>'></iframe></body>"));
+    const std::string url = UrlOn(step.host, step.path);
+    ASSERT_TRUE(LoadUrl(url));
+    ASSERT_FALSE(events_->documents_at_commit.empty());
+    EXPECT_EQ(events_->documents_at_commit.front(), url);
+    if (events_->documents_at_commit.front() != url) {
+      for (const std::string& e : protocol_log_) ADD_FAILURE() << e;
+    }
+    for (const std::string& address : events_->documents_at_commit) {
+      EXPECT_NE(address, "(no document)");
+    }
+  }
+}
+
 TEST_F(ChromiumScriptTest, CrossOriginFrameGetsItsOwnScriptObject) {
   server_.Serve("/inner.html", HtmlPage("<!doctype html><body>inner</body>"));
   const std::string inner = UrlOn("other.test", "/inner.html");

@@ -105,6 +105,9 @@ void ChromiumTab::Prepare(const std::shared_ptr<DevToolsSession>& session) {
   session->Send("Page.addScriptToEvaluateOnNewDocument", main_script, nullptr);
 
   session->Send("Page.enable", Json::Value(), nullptr);
+  Json::Value lifecycle(Json::objectValue);
+  lifecycle["enabled"] = true;
+  session->Send("Page.setLifecycleEventsEnabled", lifecycle, nullptr);
   session->Send("Runtime.enable", Json::Value(), nullptr);
 }
 
@@ -145,6 +148,97 @@ void ChromiumTab::DetachSession(const std::string& session_id) {
 
 void ChromiumTab::OnEvent(const std::shared_ptr<DevToolsSession>& session,
                           const DevToolsEvent& event) {
+  if (!awaited_frame_.empty() ? !PassesWhileWaiting(event) : MustWait(event)) {
+    held_.emplace_back(session, event);
+    return;
+  }
+  Dispatch(session, event);
+  if (awaited_frame_.empty() && !held_.empty()) ReplayHeld();
+}
+
+void ChromiumTab::ReplayHeld() {
+  while (awaited_frame_.empty() && !held_.empty() && !closed_) {
+    auto events = std::move(held_);
+    held_.clear();
+    for (size_t i = 0; i < events.size(); ++i) {
+      if (closed_) return;
+      if (!awaited_frame_.empty()) {
+        // Waiting again: the rest stays held, in order.
+        held_.insert(held_.begin(), std::make_move_iterator(events.begin() + i),
+                     std::make_move_iterator(events.end()));
+        return;
+      }
+      if (MustWait(events[i].second)) {
+        held_.insert(held_.begin(), std::make_move_iterator(events.begin() + i),
+                     std::make_move_iterator(events.end()));
+        return;
+      }
+      Dispatch(events[i].first, events[i].second);
+    }
+  }
+}
+
+bool ChromiumTab::HasNewDocument(const Frame& frame) const {
+  return frame.document && !frame.document->closed() &&
+         frame.document_has_main &&
+         frame.document.get() != frame.document_at_start;
+}
+
+bool ChromiumTab::MustWait(const DevToolsEvent& event) {
+  std::string frame_id;
+  if (event.method == "Page.frameStartedNavigating") {
+    if (IsSameDocument(event.params["navigationType"].asString())) {
+      return false;
+    }
+    frame_id = event.params["frameId"].asString();
+  } else if (event.method == "Page.frameNavigated") {
+    frame_id = event.params["frame"]["id"].asString();
+  } else {
+    return false;
+  }
+  std::string parent;
+  if (auto it = frames_.find(frame_id); it != frames_.end()) {
+    parent = it->second.parent_id;
+  }
+  if (event.params["frame"].isMember("parentId")) {
+    parent = event.params["frame"]["parentId"].asString();
+  }
+  if (parent.empty() && frame_id != top_frame_id_) parent = top_frame_id_;
+  for (int depth = 0; !parent.empty() && depth < 64; ++depth) {
+    auto it = frames_.find(parent);
+    if (it == frames_.end()) break;
+    const Frame& ancestor = it->second;
+    if (ancestor.before_fired && !ancestor.wait_given_up &&
+        !HasNewDocument(ancestor)) {
+      awaited_frame_ = ancestor.id;
+      return true;
+    }
+    parent = ancestor.parent_id;
+  }
+  return false;
+}
+
+bool ChromiumTab::PassesWhileWaiting(const DevToolsEvent& event) const {
+  const std::string& method = event.method;
+  // What makes the awaited document appear, or ends the wait.
+  if (method == "Runtime.executionContextCreated" ||
+      method == "Runtime.executionContextDestroyed" ||
+      method == "Runtime.executionContextsCleared") {
+    return true;
+  }
+  std::string frame_id;
+  if (method == "Page.frameNavigated") {
+    frame_id = event.params["frame"]["id"].asString();
+  } else if (method == "Page.frameStoppedLoading" ||
+             method == "Page.lifecycleEvent" ||
+             method == "Page.frameDetached") {
+    frame_id = event.params["frameId"].asString();
+  }
+  return !frame_id.empty() && frame_id == awaited_frame_;
+}
+
+void ChromiumTab::Dispatch(const std::shared_ptr<DevToolsSession>& session,
+                           const DevToolsEvent& event) {
   const Json::Value& params = event.params;
   const std::string& method = event.method;
   if (method == "Runtime.bindingCalled") {
@@ -167,6 +261,8 @@ void ChromiumTab::OnEvent(const std::shared_ptr<DevToolsSession>& session,
     OnNavigated(session, params["frame"]);
   } else if (method == "Page.frameStartedLoading") {
     FrameOf(params["frameId"].asString(), session).loading = true;
+  } else if (method == "Page.lifecycleEvent") {
+    OnLifecycle(params["frameId"].asString(), params["name"].asString());
   } else if (method == "Page.frameStoppedLoading") {
     OnStoppedLoading(params["frameId"].asString());
   } else if (method == "Page.frameDetached") {
@@ -219,8 +315,10 @@ void ChromiumTab::OnContextCreated(
       frame.main_fresh = false;
       frame.main_context = id;
       frame.origin = context["origin"].asString();
-      if (frame.before_fired && IsRealOrigin(frame.origin)) {
-        Commit(frame, frame.pending_loader);
+      if (frame.before_fired &&
+          (frame.navigated || IsRealOrigin(frame.origin))) {
+        Commit(frame,
+               frame.navigated ? frame.navigated_loader : frame.pending_loader);
       }
       return;
     }
@@ -243,8 +341,9 @@ void ChromiumTab::OnContextCreated(
   // A document of the pending navigation: it has committed, whether or not
   // the browser's commit event came first.
   if (frame.before_fired && frame.document_has_main &&
-      IsRealOrigin(frame.origin)) {
-    Commit(frame, frame.pending_loader);
+      (frame.navigated || IsRealOrigin(frame.origin))) {
+    Commit(frame,
+           frame.navigated ? frame.navigated_loader : frame.pending_loader);
   }
 }
 
@@ -369,6 +468,9 @@ void ChromiumTab::OnStartedNavigating(const Json::Value& params) {
   CommitAncestors(frame);
   frame.before_fired = true;
   frame.stopped_early = false;
+  frame.navigated = false;
+  frame.wait_given_up = false;
+  frame.document_at_start = frame.document.get();
   frame.pending_url = params["url"].asString();
   frame.pending_loader = params["loaderId"].asString();
   ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
@@ -403,15 +505,41 @@ void ChromiumTab::OnNavigated(const std::shared_ptr<DevToolsSession>& session,
       sink->BeforeNavigate2(browser.get(), Variant(ToWide(url)), Bstr(),
                             &cancel);
     }
+    // Unannounced: the old document's worlds are cleared before the commit
+    // is reported, so an open document here is the new one.
+    frame.before_fired = true;
+    frame.wait_given_up = false;
+    frame.document_at_start = nullptr;
   }
   frame.pending_url = url;
-  Commit(frame, loader);
+  // Otherwise the new document's worlds follow, and the add-ons must find
+  // it at NavigateComplete2.
+  if (HasNewDocument(frame)) {
+    Commit(frame, loader);
+    return;
+  }
+  frame.navigated = true;
+  frame.navigated_loader = loader;
+}
+
+void ChromiumTab::OnLifecycle(const std::string& frame_id,
+                              const std::string& name) {
+  if (name != "DOMContentLoaded" && name != "load") return;
+  auto it = frames_.find(frame_id);
+  if (it == frames_.end()) return;
+  Frame& frame = it->second;
+  if (frame.before_fired && frame.navigated) {
+    Commit(frame, frame.navigated_loader);
+  }
 }
 
 void ChromiumTab::Commit(Frame& frame, const std::string& loader) {
   CommitAncestors(frame);
   frame.url = frame.pending_url;
   frame.before_fired = false;
+  frame.navigated = false;
+  frame.document_at_start = nullptr;
+  if (frame.id == awaited_frame_) awaited_frame_.clear();
   frame.committed_loader = loader;
   frame.complete_pending = true;
   ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
@@ -428,9 +556,17 @@ void ChromiumTab::OnStoppedLoading(const std::string& frame_id) {
   if (it == frames_.end()) return;
   Frame& frame = it->second;
   frame.loading = false;
+  if (frame.before_fired && frame.navigated) {
+    // Committed, but the document's worlds never came (a page without
+    // scripts' worlds): raise the commit now.
+    Commit(frame, frame.navigated_loader);
+  }
   if (frame.before_fired) {
-    // Its commit has not been seen yet; complete when it is.
+    // Its commit has not been seen yet; complete when it is. Its frames'
+    // events wait no longer.
     frame.stopped_early = true;
+    frame.wait_given_up = true;
+    if (frame.id == awaited_frame_) awaited_frame_.clear();
     return;
   }
   Complete(frame);
@@ -453,6 +589,7 @@ void ChromiumTab::OnDetached(const std::string& frame_id, bool swapped) {
   if (it == frames_.end()) return;
   // A frame swapped into its own process lives on under its new session.
   if (swapped) return;
+  if (frame_id == awaited_frame_) awaited_frame_.clear();
   if (it->second.document) it->second.document->Close();
   frames_.erase(it);
 }
@@ -545,6 +682,8 @@ void ChromiumTab::Close() {
   if (closed_) return;
   for (const auto& sink : Sinks()) sink->OnQuit();
   closed_ = true;
+  held_.clear();
+  awaited_frame_.clear();
   auto frames = std::move(frames_);
   frames_.clear();
   for (auto& [id, frame] : frames) {

@@ -136,6 +136,18 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
     std::string committed_loader;
     // The frame stopped loading before its commit was seen.
     bool stopped_early = false;
+    // The browser reported the pending navigation committed (frameNavigated)
+    // before the new document's worlds were there; NavigateComplete2 waits
+    // for them (or for the frame's load to end) so the add-ons find the
+    // new document.
+    bool navigated = false;
+    std::string navigated_loader;
+    // The document the frame had when its pending navigation started (not
+    // the new one).
+    const FrameDocument* document_at_start = nullptr;
+    // The frame's load ended with its navigation neither committed nor its
+    // document there: its frames' events no longer wait for it.
+    bool wait_given_up = false;
   };
 
   ChromiumTab(std::shared_ptr<DevToolsSession> page, MessageLoop& loop,
@@ -143,8 +155,21 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
   // Sends the scripts, bindings and domain switches to a session and
   // subscribes to its events.
   void Prepare(const std::shared_ptr<DevToolsSession>& session);
+  // Events of a frame whose parent's new document has not appeared yet are
+  // held (with every later event but those that can make that document
+  // appear) and replayed in order once the parent committed, so the
+  // parent's NavigateComplete2 comes first and finds its document.
   void OnEvent(const std::shared_ptr<DevToolsSession>& session,
                const DevToolsEvent& event);
+  void Dispatch(const std::shared_ptr<DevToolsSession>& session,
+                const DevToolsEvent& event);
+  // Whether the event must wait for an ancestor's document (and which).
+  bool MustWait(const DevToolsEvent& event);
+  bool PassesWhileWaiting(const DevToolsEvent& event) const;
+  void ReplayHeld();
+  // The frame's pending navigation has its new document, with its main
+  // world.
+  bool HasNewDocument(const Frame& frame) const;
   void OnContextCreated(const std::shared_ptr<DevToolsSession>& session,
                         const Json::Value& context);
   void OnContextDestroyed(const DevToolsSession& session, int id, bool all);
@@ -156,6 +181,9 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
   void OnNavigated(const std::shared_ptr<DevToolsSession>& session,
                    const Json::Value& frame);
   void OnStoppedLoading(const std::string& frame_id);
+  // The frame's document reached a lifecycle point (DOMContentLoaded, load):
+  // a commit still waiting for the document's worlds is raised now.
+  void OnLifecycle(const std::string& frame_id, const std::string& name);
   // Raises NavigateComplete2 for the pending navigations of the frame's
   // ancestors (a frame navigates inside its parent's committed document,
   // whether or not the parent's commit event came first).
@@ -186,6 +214,9 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
   std::map<std::string, std::shared_ptr<DevToolsSession>> sessions_;
   std::map<std::string, Frame> frames_;
   std::vector<std::pair<uint32_t, ComPtr<IWebBrowserEvents>>> sinks_;
+  // The frame whose new document the held events wait for ("" when none).
+  std::string awaited_frame_;
+  std::vector<std::pair<std::shared_ptr<DevToolsSession>, DevToolsEvent>> held_;
   uint32_t next_cookie_ = 1;
   bool closed_ = false;
   bool visible_ = true;
