@@ -116,8 +116,11 @@ int ChromiumBrowser::Close() {
   closed_ = true;
   if (connection_) connection_->Close();
   if (process_) exit_status_ = process_->Wait();
-  // Chromium is gone, so its end of the reply pipe is closed too.
-  connection_.reset();
+  // Chromium is gone, so its end of the reply pipe is closed too: the
+  // reader ends after failing the waiting commands and detaching every
+  // session. The connection object stays until this object goes, since tab
+  // threads may still hold it; its calls now fail as "closed".
+  if (connection_) connection_->WaitUntilClosed();
   process_.reset();
   return exit_status_;
 }

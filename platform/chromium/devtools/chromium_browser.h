@@ -66,7 +66,9 @@ class ChromiumBrowser {
       const std::string& url, std::string* error, bool new_window = false,
       int64_t timeout_ms = kStartTimeoutMs);
 
-  // Ends Chromium and waits for it; returns its wait status. Idempotent.
+  // Ends Chromium and waits for it and for the connection's reader (every
+  // session detached, every waiting command failed); returns its wait
+  // status. Idempotent. connection() stays valid until this object goes.
   int Close();
   bool closed() const { return closed_; }
 
