@@ -54,7 +54,8 @@ constexpr char kHelp[] =
     "update_signing_key, demo_listen, account_key (the key that seals the\n"
     "stored account passwords; made owner-only on first use when missing);\n"
     "[hosts] update names the base of the bundle and release-notes\n"
-    "addresses of the version reply.\n"
+    "addresses of the version reply (without it, the service's own\n"
+    "listen address and bound port).\n"
     "The key files other than account_key are made by corvane-keys.\n";
 
 std::string AccountKeyPath(const Settings& settings) {
@@ -225,10 +226,11 @@ int Serve(std::ostream& out, std::ostream& err) {
   AddEmbeddedPages(&pages);
   AddEmbeddedDemoSites(&demo_files);
   RealClock clock;
-  ServiceHandlers handlers(*store, std::move(keys), accounts.get(), clock,
-                           settings.update_host, &pages);
+  // Made once the service's port is known (see below); the listeners
+  // serve nothing before Start.
+  std::unique_ptr<ServiceHandlers> handlers;
   ServiceListener service(
-      [&handlers](const ServiceRequest& r) { return handlers.Handle(r); });
+      [&handlers](const ServiceRequest& r) { return handlers->Handle(r); });
   ServiceListener demo([&demo_files](const ServiceRequest& r) {
     return HandleDemoRequest(demo_files, r);
   });
@@ -240,6 +242,19 @@ int Serve(std::ostream& out, std::ostream& err) {
                     "demo_listen", err)) {
     return 1;
   }
+  // Without [hosts] update in the settings file the service is its own
+  // update host: the version reply names the address it listens on (a
+  // port picked at bind included).
+  std::string update_host = settings.update_host;
+  if (settings.Get("hosts", "update").empty()) {
+    std::string host;
+    int port = 0;
+    SplitListenAddress(settings.Get("service", "listen", "127.0.0.1:8787"),
+                       &host, &port);
+    update_host = ListenBaseUrl(host, service.port());
+  }
+  handlers = std::make_unique<ServiceHandlers>(
+      *store, std::move(keys), accounts.get(), clock, update_host, &pages);
   // SIGINT and SIGTERM are taken by one watcher thread, which stops both
   // listeners; every other thread has them blocked.
   sigset_t signals;

@@ -85,4 +85,10 @@ bool SplitListenAddress(const std::string& text, std::string* host, int* port) {
   return true;
 }
 
+std::string ListenBaseUrl(const std::string& host, int port) {
+  const bool v6 = host.find(':') != std::string::npos && host[0] != '[';
+  return "http://" + (v6 ? "[" + host + "]" : host) + ":" +
+         std::to_string(port);
+}
+
 }  // namespace corvane

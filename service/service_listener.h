@@ -52,6 +52,10 @@ class ServiceListener {
 // a port from 0 to 65535.
 bool SplitListenAddress(const std::string& text, std::string* host, int* port);
 
+// The base address "http://host:port" of a bound listener (an IPv6 host in
+// brackets), no trailing slash.
+std::string ListenBaseUrl(const std::string& host, int port);
+
 }  // namespace corvane
 
 #endif  // SERVICE_SERVICE_LISTENER_H_
