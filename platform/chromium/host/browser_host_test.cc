@@ -15,6 +15,9 @@
 
 #include "core/com/com_object.h"
 #include "core/text/text_convert.h"
+#include "platform/api/window/window_messages.h"
+#include "platform/chromium/devtools/page_commands.h"
+#include "platform/chromium/host/tab_window_tree.h"
 #include "platform/memory/files/memory_files.h"
 #include "platform/memory/network/memory_network.h"
 #include "platform/memory/settings_store/memory_settings_store.h"
@@ -143,6 +146,53 @@ class FakeAddonSource : public TabAddonSource {
   int tabs_ = 0;
 };
 
+// An add-on that looks for its browser's windows as the sign-in add-on
+// does (frame, then the view under it, then the document window under
+// that) and, when asked, posts typed characters to the document window.
+class WindowProbeSource : public TabAddonSource {
+ public:
+  explicit WindowProbeSource(Journal& journal) : journal_(journal) {}
+
+  std::unique_ptr<TabAddonSet> AttachTab(IUnknown* site) override {
+    ComPtr<IAddonHost> host;
+    site->QueryInterface(IAddonHost::kIid, host.ReleaseAndGetAddressOf());
+    ComPtr<IWebBrowser> browser;
+    site->QueryInterface(IWebBrowser::kIid, browser.ReleaseAndGetAddressOf());
+    if (!host || !browser) return nullptr;
+    WindowId frame = 0, tab = 0, content = 0;
+    browser->get_HWND(&frame);
+    browser->get_TabWindow(&tab);
+    browser->get_ContentWindow(&content);
+    WindowManager& windows = host->desktop().windows();
+    const Hwnd view = windows.FindChild(HwndFromWindowId(frame), kTabViewClass);
+    const Hwnd document = windows.FindChild(view, kTabDocumentClass);
+    const bool found = frame != 0 && view == HwndFromWindowId(tab) &&
+                       document == HwndFromWindowId(content) &&
+                       windows.GetParent(HwndFromWindowId(frame)) == Hwnd{};
+    journal_.Add(found ? "windows found" : "windows missing");
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      windows_ = &windows;
+      document_ = document;
+    }
+    return nullptr;
+  }
+
+  // On the tab's thread: each character as WM_CHAR to the document window.
+  void Type(const std::string& text) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (char c : text) {
+      windows_->PostMessage(document_, WM_CHAR, static_cast<WPARAM>(c), 1);
+    }
+  }
+
+ private:
+  Journal& journal_;
+  std::mutex mutex_;
+  WindowManager* windows_ = nullptr;
+  Hwnd document_;
+};
+
 class BrowserHostTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -224,6 +274,41 @@ TEST_F(BrowserHostTest, EachTabHasItsThreadAddonsAndEvents) {
   EXPECT_EQ(journal_.Count("tab1 bad site") + journal_.Count("tab2 bad site"),
             0u);
   EXPECT_TRUE(first->ended());
+}
+
+TEST_F(BrowserHostTest, TabHasBrowserWindowsWhoseKeysReachThePage) {
+  ServerResponse page;
+  page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+  page.body =
+      "<input id=name autofocus "
+      "oninput=\"this.setAttribute('data-typed', this.value)\">";
+  server_.Serve("/input.html", page);
+  WindowProbeSource source(journal_);
+  ChromiumOptions options;
+  options.binary = kChromium;
+  std::string error;
+  auto host = BrowserHost::Start(options, services_, clock_, &source, &error);
+  ASSERT_NE(host, nullptr) << error;
+  auto tab = host->FirstTab(&error);
+  ASSERT_NE(tab, nullptr) << error;
+  ASSERT_TRUE(journal_.WaitFor("windows found", clock_));
+
+  ASSERT_EQ(NavigateAndWait(tab->page_session(), server_.Url("/input.html"),
+                            clock_, kDeadlineMs),
+            "");
+  Json::Value focused;
+  ASSERT_EQ(EvaluateJson(tab->page_session(),
+                         "document.getElementById('name').focus(), "
+                         "document.activeElement.id",
+                         kDeadlineMs, &focused),
+            "");
+  ASSERT_EQ(focused.asString(), "name");
+  tab->Post([&source] { source.Type("ab"); });
+  EXPECT_EQ(WaitForSelector(tab->page_session(), "input[data-typed='ab']", true,
+                            clock_, kDeadlineMs),
+            "");
+  tab.reset();
+  host->Shutdown();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/text/text_convert.h"
+#include "platform/chromium/host/tab_window_tree.h"
 #include "platform/chromium/windows/chromium_window_system.h"
 #include "platform/memory/window/memory_hosted_browser.h"
 #include "platform/memory/window/memory_window_system.h"
@@ -75,6 +76,12 @@ void HostTab::ThreadMain() {
                                 : memory_desktop;
     HostedBrowserHost& hosted =
         chromium_desktop ? chromium_desktop->hosted_browsers() : memory_hosted;
+    // The browser's windows, as the add-ons look for them under it.
+    std::optional<TabWindowTree> windows(std::in_place, desktop,
+                                         page_->browser());
+    page_->SetWindows(TabWindows{ToWindowId(windows->frame()),
+                                 ToWindowId(windows->view()),
+                                 ToWindowId(windows->document_window())});
     site_ = CTabSite::Make(services_, TabParts{loop_, desktop, hosted},
                            page_->browser());
     std::unique_ptr<TabAddonSet> addons;
@@ -88,6 +95,7 @@ void HostTab::ThreadMain() {
     // The add-ons first (they get their site withdrawn while the page model
     // still answers), then the page model, then whatever they posted.
     addons.reset();
+    windows.reset();
     page_->Close();
     site_->DropBrowser();
     site_ = nullptr;

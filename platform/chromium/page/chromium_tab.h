@@ -93,6 +93,9 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
   const std::shared_ptr<DevToolsSession>& page_session() const { return page_; }
   MessageLoop& loop() const { return loop_; }
   const TabWindows& windows() const { return windows_; }
+  // The window handles the browsers report from now on (the host makes
+  // the tab's windows on its desktop once the tab's thread runs).
+  void SetWindows(TabWindows windows) { windows_ = windows; }
 
   // For the browser objects.
   bool IsLoading() const;
