@@ -45,6 +45,9 @@ std::string RunStep(const std::shared_ptr<DevToolsSession>& tab,
       if (!file) return "cannot write " + step.argument;
       return "";
     }
+    case StepKind::kWindow:
+    case StepKind::kTab:
+      return "only runs in a step list";
   }
   return "unknown step";
 }
@@ -52,9 +55,27 @@ std::string RunStep(const std::shared_ptr<DevToolsSession>& tab,
 std::string RunAutomationSteps(const std::shared_ptr<DevToolsSession>& tab,
                                const std::vector<AutomationStep>& steps,
                                Clock& clock, std::ostream& out,
-                               const OpenPage& open) {
+                               const OpenPage& open,
+                               const FindWindowPage& find_window) {
+  std::shared_ptr<DevToolsSession> current = tab;
   for (const AutomationStep& step : steps) {
-    const std::string error = RunStep(tab, step, clock, out, open);
+    std::string error;
+    if (step.kind == StepKind::kWindow) {
+      if (!find_window) {
+        error = "no windows to look in";
+      } else if (auto window = find_window(step.argument,
+                                           int64_t{step.timeout_seconds} * 1000,
+                                           &error)) {
+        current = std::move(window);
+      } else if (error.empty()) {
+        error = "no such window";
+      }
+    } else if (step.kind == StepKind::kTab) {
+      current = tab;
+    } else {
+      error = RunStep(current, step, clock, out,
+                      current == tab ? open : OpenPage());
+    }
     if (!error.empty()) {
       return std::string(StepName(step.kind)) + " " + step.argument + ": " +
              error;

@@ -24,18 +24,28 @@ namespace corvane {
 using OpenPage =
     std::function<std::string(const std::string& url, int64_t timeout_ms)>;
 
-// Runs one step within its timeout; returns the reason it failed, empty
-// when it succeeded.
+// How --window finds the page of an add-on window whose address contains
+// `text`; nullptr with *error when none comes within timeout_ms.
+using FindWindowPage = std::function<std::shared_ptr<DevToolsSession>(
+    const std::string& text, int64_t timeout_ms, std::string* error)>;
+
+// Runs one page step (not --window or --tab, which need a step list)
+// within its timeout; returns the reason it failed, empty when it
+// succeeded.
 std::string RunStep(const std::shared_ptr<DevToolsSession>& tab,
                     const AutomationStep& step, Clock& clock, std::ostream& out,
                     const OpenPage& open = nullptr);
 
 // Runs every step until one fails; returns that step's reason, prefixed
-// with the step ("--click #go: no element matches #go"), or empty.
+// with the step ("--click #go: no element matches #go"), or empty. Steps
+// run in `tab` until a --window step moves them into a window's page
+// (found with find_window; without it --window fails) and a --tab step
+// moves them back; --open in a window navigates that window's page.
 std::string RunAutomationSteps(const std::shared_ptr<DevToolsSession>& tab,
                                const std::vector<AutomationStep>& steps,
                                Clock& clock, std::ostream& out,
-                               const OpenPage& open = nullptr);
+                               const OpenPage& open = nullptr,
+                               const FindWindowPage& find_window = nullptr);
 
 // The JSON text --eval prints: compact, UTF-8.
 std::string CompactJson(const Json::Value& value);

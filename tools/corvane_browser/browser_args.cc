@@ -8,10 +8,16 @@ namespace {
 constexpr struct {
   const char* flag;
   StepKind kind;
+  bool takes_value;
 } kStepFlags[] = {
-    {"--open", StepKind::kOpen}, {"--click", StepKind::kClick},
-    {"--wait", StepKind::kWait}, {"--wait-gone", StepKind::kWaitGone},
-    {"--eval", StepKind::kEval}, {"--screenshot", StepKind::kScreenshot},
+    {"--open", StepKind::kOpen, true},
+    {"--click", StepKind::kClick, true},
+    {"--wait", StepKind::kWait, true},
+    {"--wait-gone", StepKind::kWaitGone, true},
+    {"--eval", StepKind::kEval, true},
+    {"--screenshot", StepKind::kScreenshot, true},
+    {"--window", StepKind::kWindow, true},
+    {"--tab", StepKind::kTab, false},
 };
 
 bool ParseSeconds(const std::string& text, int* seconds) {
@@ -47,9 +53,13 @@ bool ParseBrowserArgs(const std::vector<std::string>& args, BrowserArgs* out,
       out->headless = true;
       continue;
     }
+    if (arg == "--tab") {
+      out->steps.push_back({StepKind::kTab, "", out->timeout_seconds});
+      continue;
+    }
     const bool needs_value = arg == "--timeout" || [&] {
       for (const auto& step : kStepFlags) {
-        if (arg == step.flag) return true;
+        if (arg == step.flag && step.takes_value) return true;
       }
       return false;
     }();
@@ -98,6 +108,10 @@ std::string BrowserUsage() {
          "  --eval EXPRESSION     evaluate in the page (a Promise is awaited)\n"
          "                        and print the JSON result on its own line\n"
          "  --screenshot FILE     save the tab's picture as PNG\n"
+         "  --window TEXT         run the next steps in the add-on window "
+         "whose\n"
+         "                        page address contains TEXT (waits for it)\n"
+         "  --tab                 run the next steps in the first tab again\n"
          "Exit status 0 when every step succeeded, 1 with a one-line reason\n"
          "otherwise. Settings: [browser] path, flags, host_map, headless.\n";
 }

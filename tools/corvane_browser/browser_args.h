@@ -12,6 +12,9 @@
 //   --eval EXPRESSION    evaluate in the top document, await a Promise,
 //                        print the JSON result on its own line
 //   --screenshot FILE    the tab's picture as PNG
+//   --window TEXT        the steps after it run in the add-on window whose
+//                        page address contains TEXT (waits for it)
+//   --tab                the steps after it run in the first tab again
 //
 // Pure parsing; any thread.
 #ifndef TOOLS_CORVANE_BROWSER_BROWSER_ARGS_H_
@@ -23,7 +26,16 @@
 
 namespace corvane {
 
-enum class StepKind { kOpen, kClick, kWait, kWaitGone, kEval, kScreenshot };
+enum class StepKind {
+  kOpen,
+  kClick,
+  kWait,
+  kWaitGone,
+  kEval,
+  kScreenshot,
+  kWindow,
+  kTab,
+};
 
 struct AutomationStep {
   StepKind kind;

@@ -50,6 +50,17 @@ TEST(BrowserArgsTest, ParsesUrlsStepsAndOptions) {
        30,
        {"http://a.example/"},
        {{S::kWait, "body"}}},
+      // --window takes the text to look for; --tab takes nothing, so the
+      // word after it is the next option or a URL.
+      {{"--window", "view.html", "--click", "#ok", "--tab", "--wait", "p",
+        "http://a.example/"},
+       std::nullopt,
+       30,
+       {"http://a.example/"},
+       {{S::kWindow, "view.html"},
+        {S::kClick, "#ok"},
+        {S::kTab, ""},
+        {S::kWait, "p"}}},
   };
   for (const auto& c : kCases) {
     BrowserArgs args;

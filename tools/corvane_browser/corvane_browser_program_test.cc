@@ -201,6 +201,19 @@ TEST_F(CorvaneBrowserProgramTest, StepListsGiveExitCodesAndOutput) {
        "",
        "--open http://127.0.0.1:1/: cannot open"},
       {"a bad option", {"--frobnicate"}, 1, "", "unknown option --frobnicate"},
+      // No add-on opened a window; the tab itself never counts as one.
+      {"a window that never comes",
+       {"--open", "{base}/form.html", "--eval", "1", "--timeout", "1",
+        "--window", "form.html", "--eval", "2"},
+       1,
+       "1\n",
+       "--window form.html: no window shows a page whose address contains "
+       "form.html"},
+      {"--tab after --window runs in the tab again",
+       {"--open", "{base}/form.html", "--tab", "--eval", "location.pathname"},
+       0,
+       "\"/form.html\"\n",
+       ""},
   };
   for (const auto& c : kCases) {
     const Result result = Run(c.args);

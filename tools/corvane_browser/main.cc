@@ -28,6 +28,7 @@
 #include "tools/corvane_browser/browser_settings.h"
 #include "tools/corvane_browser/browser_version_record.h"
 #include "tools/corvane_browser/loader_addon_source.h"
+#include "tools/corvane_browser/window_target.h"
 
 namespace corvane {
 namespace {
@@ -175,8 +176,14 @@ int Main(const std::vector<std::string>& argv) {
   }
 
   if (!args.steps.empty()) {
+    const FindWindowPage find_window =
+        [&](const std::string& text, int64_t timeout_ms, std::string* error) {
+          return WaitForWindowPage(host->chromium().connection(), text,
+                                   tab->page_session()->target_id(), clock,
+                                   timeout_ms, error);
+        };
     const std::string reason = RunAutomationSteps(
-        tab->page_session(), args.steps, clock, std::cout, open);
+        tab->page_session(), args.steps, clock, std::cout, open, find_window);
     tab.reset();
     host->Shutdown();
     return reason.empty() ? 0 : Fail(reason);

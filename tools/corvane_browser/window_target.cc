@@ -1,0 +1,67 @@
+#include "tools/corvane_browser/window_target.h"
+
+#include <algorithm>
+
+#include "platform/chromium/devtools/event_waiter.h"
+
+namespace corvane {
+namespace {
+
+bool IsWanted(const Json::Value& info, const std::string& text,
+              const std::string& skip_target_id) {
+  return info.isObject() && info["type"].asString() == "page" &&
+         info["targetId"].asString() != skip_target_id &&
+         info["url"].asString().find(text) != std::string::npos;
+}
+
+}  // namespace
+
+std::shared_ptr<DevToolsSession> WaitForWindowPage(
+    DevToolsConnection& connection, const std::string& text,
+    const std::string& skip_target_id, Clock& clock, int64_t timeout_ms,
+    std::string* error) {
+  const int64_t deadline = clock.NowMs() + std::max<int64_t>(timeout_ms, 0);
+  const auto remaining = [&] {
+    return std::max<int64_t>(deadline - clock.NowMs(), 0);
+  };
+  auto browser = connection.browser_session();
+  // Every browser-session event: targetCreated and targetInfoChanged both
+  // carry the target's address.
+  EventWaiter events(browser, "", clock);
+  Json::Value discover;
+  discover["discover"] = true;
+  DevToolsReply reply =
+      browser->Call("Target.setDiscoverTargets", discover, remaining());
+  if (!reply.ok()) {
+    *error = "cannot watch targets: " + reply.error().ToString();
+    return nullptr;
+  }
+  std::string target_id;
+  reply = browser->Call("Target.getTargets", Json::Value(Json::objectValue),
+                        remaining());
+  if (reply.ok()) {
+    for (const Json::Value& info : reply.result()["targetInfos"]) {
+      if (IsWanted(info, text, skip_target_id)) {
+        target_id = info["targetId"].asString();
+        break;
+      }
+    }
+  }
+  if (target_id.empty()) {
+    const auto found = events.Wait(
+        [&](const Json::Value& params) {
+          return IsWanted(params["targetInfo"], text, skip_target_id);
+        },
+        remaining());
+    if (!found) {
+      *error = "no window shows a page whose address contains " + text;
+      return nullptr;
+    }
+    target_id = (*found)["targetInfo"]["targetId"].asString();
+  }
+  auto session = connection.WaitForTarget(target_id, remaining());
+  if (!session) *error = "the window's page " + text + " is not attached";
+  return session;
+}
+
+}  // namespace corvane
