@@ -35,6 +35,12 @@ ServerResponse Html(const std::string& body) {
   return response;
 }
 
+std::string CompactJson(const Json::Value& value) {
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  return Json::writeString(builder, value);
+}
+
 std::string Text(const Variant& v) {
   const Bstr* text = v.AsBstr();
   return text ? ToUtf8(text->view()) : std::string();
@@ -242,6 +248,17 @@ TEST_F(ChromiumWindowsTest, ControlShowsItsPageInAWindowThatFollowsTheModel) {
   bounds = chromium->QueryBounds();
   ASSERT_TRUE(bounds.has_value());
   EXPECT_EQ(bounds->rect, (Rect{100, 120, 520, 430}));
+  // The page gets the model window's whole size: the browser's own parts
+  // (a headless window keeps room for a toolbar) come on top of it.
+  EXPECT_EQ(CompactJson(Evaluate(
+                *control,
+                "new Promise(resolve => {"
+                " const fits = () => innerWidth === 420 &&"
+                "  innerHeight === 310 && (resolve('fits'), true);"
+                " if (!fits()) addEventListener('resize', fits);"
+                " setTimeout(() => resolve([innerWidth, innerHeight]), 5000);"
+                "})")),
+            "\"fits\"");
 
   // Faded: the page's opacity; opaque again without the layered style.
   windows.SetExStyle(top, windows.GetExStyle(top) | WS_EX_LAYERED);
