@@ -122,6 +122,10 @@ struct E2eHarness::Parts {
   std::unique_ptr<HostServices> services;
   std::unique_ptr<AddonLoader> loader;
   std::unique_ptr<CountingAddonSource> addons;
+  // Statistics requests answered so far, for WaitForStat.
+  std::mutex stats_mutex;
+  std::condition_variable stats_changed;
+  uint64_t stats_answered = 0;
 };
 
 bool ChromiumAvailable() { return access(kE2eChromium, X_OK) == 0; }
@@ -194,8 +198,18 @@ std::string E2eHarness::StartAll(const E2eOptions& options) {
   }
   AddEmbeddedPages(&parts_->pages);
   AddEmbeddedDemoSites(&parts_->demo_files);
-  parts_->service = std::make_unique<ServiceListener>(
-      [this](const ServiceRequest& r) { return parts_->handlers->Handle(r); });
+  parts_->service =
+      std::make_unique<ServiceListener>([this](const ServiceRequest& r) {
+        ServiceReply reply = parts_->handlers->Handle(r);
+        if (r.path == "/client/stat.json") {
+          {
+            std::lock_guard<std::mutex> lock(parts_->stats_mutex);
+            ++parts_->stats_answered;
+          }
+          parts_->stats_changed.notify_all();
+        }
+        return reply;
+      });
   parts_->demo =
       std::make_unique<ServiceListener>([this](const ServiceRequest& r) {
         return HandleDemoRequest(parts_->demo_files, r);
@@ -329,6 +343,31 @@ E2eHarness::~E2eHarness() {
 std::vector<std::string> E2eHarness::addon_problems() const {
   return parts_->loader ? parts_->loader->problems()
                         : std::vector<std::string>();
+}
+
+std::string E2eHarness::WaitForStat(
+    const std::function<bool(const StatRow&)>& match, int64_t timeout_ms) {
+  const int64_t deadline = clock_.NowMs() + timeout_ms;
+  std::unique_lock<std::mutex> lock(parts_->stats_mutex);
+  for (;;) {
+    // The count first: a request answered while the rows are read wakes
+    // the wait below.
+    const uint64_t answered = parts_->stats_answered;
+    lock.unlock();
+    std::vector<StatRow> rows;
+    const bool read = store_->Stats(&rows);
+    lock.lock();
+    if (!read) return "cannot read the recorded statistics";
+    for (const StatRow& row : rows) {
+      if (match(row)) return "";
+    }
+    const int64_t left = deadline - clock_.NowMs();
+    if (left <= 0 || !parts_->stats_changed.wait_for(
+                         lock, std::chrono::milliseconds(left),
+                         [&] { return parts_->stats_answered != answered; })) {
+      return "no such statistics row was recorded in time";
+    }
+  }
 }
 
 std::shared_ptr<HostTab> E2eHarness::OpenTab(const std::string& url,

@@ -34,6 +34,7 @@
 #define E2E_SUPPORT_E2E_HARNESS_H_
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,11 @@ class E2eHarness {
   ChromiumBrowser& chromium() { return host_->chromium(); }
   // The service's database (statistics, reports); any thread.
   ServiceStore& store() { return *store_; }
+  // Waits until the service has recorded a usage statistics row for which
+  // `match` is true (each statistics request the service answers wakes the
+  // wait). Returns the reason it did not come within timeout_ms.
+  std::string WaitForStat(const std::function<bool(const StatRow&)>& match,
+                          int64_t timeout_ms);
   // What the add-on loader could not load, one line each.
   std::vector<std::string> addon_problems() const;
 
