@@ -45,7 +45,12 @@ GtkWidget* GtkKeploView::AddLabel(const Rect& where) {
   gtk_label_set_line_wrap(GTK_LABEL(label), TRUE);
   gtk_label_set_line_wrap_mode(GTK_LABEL(label), PANGO_WRAP_WORD_CHAR);
   gtk_label_set_max_width_chars(GTK_LABEL(label), 1);  // wrap at the width
-  Place(label, where);
+  // The label sits in a box of its own that cuts off the lines that do not
+  // fit, as a static control does, so a long text never paints over the
+  // controls below it.
+  GtkWidget* box = NewPixelLayout(where);
+  PutAt(box, label, {0, 0, where.width(), where.height()});
+  Place(box, where);
   return label;
 }
 

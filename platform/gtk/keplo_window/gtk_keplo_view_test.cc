@@ -183,6 +183,26 @@ TEST_F(GtkKeploViewTest, OutcomeIsRedInTheSubLabelAndHidesTheStatus) {
             10);
 }
 
+// A text longer than the sub label's box is cut off at the box, as a
+// static control's is: the progress bar below it stays readable.
+TEST_F(GtkKeploViewTest, LongOutcomeIsCutOffAtTheSubLabelsBox) {
+  ShowAt(100, 100);
+  view_->EnterProgressLayout();
+  view_->SetProgress(45);
+  view_->ShowOutcome(
+      u"일시적인 네트워크 오류로 인해 완료하지 못했습니다.\n"
+      u"다음에 다시 시도하겠습니다.");
+  Screenshot(view_->window(), "long_outcome_ko");
+  const auto red = [](uint32_t p) {
+    return (p >> 16) > 0xC0 && ((p >> 8) & 0xFF) < 0x40 && (p & 0xFF) < 0x40;
+  };
+  namespace l = keplo_layout;
+  EXPECT_GT(CountPixels(WindowPixels(view_->window(), l::kSubLabel), red), 10);
+  const Rect below{l::kSubLabel.left, l::kSubLabel.bottom, l::kSubLabel.right,
+                   l::kProgress.bottom};
+  EXPECT_EQ(CountPixels(WindowPixels(view_->window(), below), red), 0);
+}
+
 TEST_F(GtkKeploViewTest,
        OpacityFollowsTheLayeredModelWindowOnlyWithACompositor) {
   static const struct {
