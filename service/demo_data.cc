@@ -47,7 +47,8 @@ constexpr char kMarketFields[] =
     R"({"fieldName":"mobile1","type":"text","attrName":"data-field","attrValue":"phone"},)"
     R"({"fieldName":"birth1","type":"text","attrName":"name","attrValue":"birthday"},)"
     R"({"fieldName":"email1","type":"email","attrName":"name","attrValue":"mail"},)"
-    R"({"fieldName":"email_fixed","type":"cselect","attrName":"id","attrValue":"mail_domain_list"},)"
+    R"({"fieldName":"email_fixed","type":"cselect","attrName":"id","attrValue":"mail_domain_list",)"
+    R"("fieldValue":"example.com"},)"
     R"({"fieldName":"agree","type":"ccheckbox","attrName":"id","attrValue":"agree_box"})";
 
 constexpr char kMembersFields[] =
@@ -55,10 +56,13 @@ constexpr char kMembersFields[] =
     R"({"fieldName":"mobile1","type":"tel","attrName":"name","attrValue":"hp"},)"
     R"({"fieldName":"email1","type":"text","attrName":"name","attrValue":"email"})";
 
+// A banner carries the start button's id, so a placement that finds it on
+// the page does not insert it again.
 constexpr char kBanner100[] =
-    "<span style=\"display:inline-block;padding:4px 8px;background:#2a6;"
-    "color:#fff;border-radius:4px;cursor:pointer\" "
-    "onclick=\"window.kyxbho.StartClient()\">간편 가입 시작</span>";
+    "<span id=\"kyx_start_button\" style=\"display:inline-block;"
+    "padding:4px 8px;background:#2a6;color:#fff;border-radius:4px;"
+    "cursor:pointer\" onclick=\"window.kyxbho.StartClient(document)\">"
+    "간편 가입 시작</span>";
 
 }  // namespace
 
@@ -141,6 +145,9 @@ ServiceData DemoData() {
       "pay_name,text",
       "_ZZ13000001,pay.example.com/partner,SV0004,C04,3,0px,0px,name,"
       "partner_name,text",
+      // the smaller partner button, placed at the given left and top
+      "_ZZ13000002,club.example.com/partner,SV0004,C04,4,16px,96px,name,"
+      "club_name,text",
   };
   d.signin_lines = {
       "CONFIG,LOG_ENABLE,1",

@@ -16,6 +16,7 @@ inline constexpr DemoHost kDemoHosts[] = {
     {"market.example.kr", "예제 마켓 회원가입"},
     {"members.example.co.kr", "예제 멤버십 가입 (배너 버튼)"},
     {"pay.example.com", "예제 페이 가입 (채널 목록)"},
+    {"club.example.com", "예제 클럽 제휴 가입 (151 x 28 제휴 버튼)"},
     {"login.example.com", "예제 로그인 (시작 아이콘)"},
     {"portal.example.co.kr", "예제 포털 로그인 (떠 있는 패널)"},
     {"gift.example.kr", "예제 상품권 로그인 (버튼 제출)"},

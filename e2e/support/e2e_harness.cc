@@ -384,6 +384,30 @@ std::string E2eHarness::Navigate(HostTab& tab, const std::string& url) {
   return OpenInTab(tab, url, clock_, kE2eTimeoutMs);
 }
 
+std::string E2eHarness::SyncTab(HostTab& tab) {
+  struct Barrier {
+    std::mutex mutex;
+    std::condition_variable reached;
+    bool done = false;
+  };
+  auto barrier = std::make_shared<Barrier>();
+  tab.Post([barrier] {
+    {
+      std::lock_guard<std::mutex> lock(barrier->mutex);
+      barrier->done = true;
+    }
+    barrier->reached.notify_all();
+  });
+  const int64_t deadline = clock_.NowMs() + kE2eTimeoutMs;
+  std::unique_lock<std::mutex> lock(barrier->mutex);
+  while (!barrier->done) {
+    const int64_t now = clock_.NowMs();
+    if (now >= deadline) return "the tab's thread did not catch up in time";
+    barrier->reached.wait_for(lock, std::chrono::milliseconds(deadline - now));
+  }
+  return "";
+}
+
 std::string E2eHarness::CloseTab(const std::shared_ptr<HostTab>& tab) {
   const uint64_t released = parts_->addons->released();
   Json::Value params(Json::objectValue);

@@ -111,6 +111,10 @@ class E2eHarness {
   // Navigates an open tab through its browser object and waits for the
   // new document's load; an error page is a failure. Returns the reason.
   std::string Navigate(HostTab& tab, const std::string& url);
+  // Waits until the tab's thread has run everything queued on it so far
+  // (the page events that came before, and what the add-ons did for them).
+  // Returns the reason it did not in time.
+  std::string SyncTab(HostTab& tab);
   // Closes the tab's page target and waits until the tab's thread has let
   // go of its add-ons and ended. Returns the reason it did not.
   std::string CloseTab(const std::shared_ptr<HostTab>& tab);

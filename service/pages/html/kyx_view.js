@@ -14,8 +14,20 @@ function kyxTarget(popup) {
   return window.external;
 }
 
+// The add-on publishes its script object into this page when the page's
+// document has completed, which in the browser host comes just after this
+// page's load event: wait a moment for it (up to five seconds).
+async function kyxWaitForTarget(popup) {
+  for (let waited = 0; ; waited += 50) {
+    const target = kyxTarget(popup);
+    if (target && typeof target.GetClientId === "function") return target;
+    if (waited >= 5000) return target;
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+}
+
 async function kyxStart(popup) {
-  const target = kyxTarget(popup);
+  const target = await kyxWaitForTarget(popup);
   const userId = cvQuery("user", "demo");
   try {
     const codes = {
@@ -52,6 +64,10 @@ async function kyxStart(popup) {
         await cvCall(target, "PutUserInfo", JSON.stringify(info));
         cvStatus("입력 중입니다…");
         await cvCall(target, "NotifyDone", 0);
+        cvStatus("입력을 마쳤습니다.");
+        // The add-on ends the client; its popup window is closed by the
+        // page.
+        if (popup) await cvCall(target, "PopupClose");
       } catch (e) {
         cvStatus("오류: " + e.message);
       }
@@ -59,8 +75,13 @@ async function kyxStart(popup) {
   } catch (e) {
     cvStatus("오류: " + e.message);
   }
-  document.getElementById("cancel").onclick = () => {
-    cvCall(target, "NotifyDone", 1).catch(() => {});
+  document.getElementById("cancel").onclick = async () => {
+    try {
+      await cvCall(target, "NotifyDone", 1);
+      if (popup) await cvCall(target, "PopupClose");
+    } catch (e) {
+      // nothing left to close
+    }
   };
 }
 

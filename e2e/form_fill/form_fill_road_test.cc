@@ -1,0 +1,453 @@
+// The form-fill add-on on the demo sites in a real headless Chromium,
+// through the browser host, against the stand-in service: the start button
+// of each template where its template puts it; the whole road through the
+// client overlay (an out-of-process frame of the service's page) and
+// through the partner's floating popup window, with every field kind
+// filled and seen by the page's own listeners; a page of another host
+// calling the script object; navigating away from an open overlay and
+// closing the tab.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2e/support/e2e_test.h"
+#include "e2e/support/page_probe.h"
+#include "platform/chromium/devtools/page_commands.h"
+
+namespace corvane {
+namespace {
+
+constexpr char kOverlayPage[] = "/html/kyx_view.html";
+constexpr char kPartnerPage[] = "/client/qyr_view.jsp";
+constexpr char kButton[] = "#kyx_start_button";
+// The own template's start image, or a banner that is itself the button.
+constexpr char kOwnStart[] =
+    "#kyx_start_button img[onclick*='StartClient'], "
+    "span#kyx_start_button[onclick*='StartClient']";
+constexpr char kPartnerStart[] =
+    "#kyx_start_button img[onclick*='PopupFloatingWindow']";
+
+// The client page is ready for the user: the stored profile is shown and
+// the confirm button enabled.
+constexpr char kClientReady[] =
+    "document.getElementById('profile').textContent.includes('홍길동') && "
+    "!document.getElementById('confirm').disabled";
+
+class FormFillRoadTest : public E2eTest {
+ protected:
+  std::shared_ptr<HostTab> Open(const std::string& host,
+                                const std::string& path) {
+    std::string error;
+    auto tab = harness().OpenTab(E2eHarness::DemoUrl(host, path), &error);
+    EXPECT_NE(tab, nullptr) << error;
+    return tab;
+  }
+
+  // The events the demo page's recorder listed ("change user_name", ...).
+  std::vector<std::string> RecordedEvents(HostTab& tab) {
+    Json::Value list;
+    EXPECT_EQ(Evaluate(tab.page_session(),
+                       "[...document.querySelectorAll('#demo_events li')]"
+                       ".map((li) => li.textContent)",
+                       &list, kE2eTimeoutMs),
+              "");
+    std::vector<std::string> out;
+    for (const Json::Value& item : list) out.push_back(item.asString());
+    return out;
+  }
+
+  // The client page's status line, to tell why a road stopped.
+  static std::string Status(const std::shared_ptr<DevToolsSession>& client) {
+    Json::Value text;
+    const std::string error = Evaluate(
+        client, "(document.getElementById('status') || {}).textContent", &text,
+        kE2eTimeoutMs);
+    return error.empty() ? "status: " + text.asString() : error;
+  }
+
+  // Waits until the start button's box has its top left corner at left,
+  // top of the viewport.
+  static std::string WaitForButtonAt(
+      const std::shared_ptr<DevToolsSession>& page, double left, double top) {
+    return WaitForCondition(
+        page,
+        "((b) => b && Math.abs(b.getBoundingClientRect().left - " +
+            std::to_string(left) +
+            ") < 0.5 && Math.abs(b.getBoundingClientRect().top - " +
+            std::to_string(top) +
+            ") < 0.5)(document.getElementById('kyx_start_button'))",
+        clock(), kE2eTimeoutMs);
+  }
+
+  static bool Contains(const std::vector<std::string>& list,
+                       const std::string& item) {
+    return std::find(list.begin(), list.end(), item) != list.end();
+  }
+};
+
+// What a field holds after the fill: a value, a checked state, or the item
+// a custom control recorded as picked.
+struct FieldExpectation {
+  const char* selector;
+  const char* property;  // "value", "checked" or "data-picked"
+  const char* expected;  // JSON text of the expected value
+  const char* event;     // an event the page's listeners must have seen
+};
+
+std::string ReadProperty(const std::shared_ptr<DevToolsSession>& page,
+                         const FieldExpectation& field) {
+  Json::Value value;
+  const std::string property = field.property;
+  const std::string read = property == "data-picked"
+                               ? "e.getAttribute('data-picked')"
+                               : "e." + property;
+  const std::string error = Evaluate(
+      page,
+      "(() => { const e = document.querySelector(" + JsString(field.selector) +
+          "); return e ? " + read + " : 'no element'; })()",
+      &value, kE2eTimeoutMs);
+  if (!error.empty()) return error;
+  Json::StreamWriterBuilder builder;
+  builder["indentation"] = "";
+  builder["emitUTF8"] = true;
+  return Json::writeString(builder, value);
+}
+
+TEST_F(FormFillRoadTest, StartButtonSitsWhereItsTemplateSays) {
+  // The button goes just before the anchor field. Without a position the
+  // page's layout places it: an absolutely placed block without offsets
+  // starts the line after the anchor's, at the left of the anchor's block.
+  // A channel line's left and top place it on the page.
+  static const struct {
+    const char* host;
+    const char* path;
+    const char* anchor;
+    double width, height;
+    bool positioned;
+    double left, top;
+  } kCases[] = {
+      {"shop.example.co.kr", "/join.html", "#user_name", 149, 41, false, 0, 0},
+      {"market.example.kr", "/signup/form.html", "input.nm-input", 149, 41,
+       false, 0, 0},
+      {"pay.example.com", "/join.html", "#pay_name", 149, 41, true, 8, 0},
+      {"pay.example.com", "/partner/form.html", "[name=partner_name]", 156, 28,
+       true, 0, 0},
+      {"club.example.com", "/partner/join.html", "[name=club_name]", 151, 28,
+       true, 16, 96},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.host) + c.path);
+    auto tab = Open(c.host, c.path);
+    ASSERT_NE(tab, nullptr);
+    const auto& page = tab->page_session();
+    ASSERT_EQ(WaitForSelector(page, kButton, true, clock(), kE2eTimeoutMs), "");
+    if (c.positioned) {
+      EXPECT_EQ(WaitForButtonAt(page, c.left, c.top), "");
+    }
+    Json::Value facts;
+    ASSERT_EQ(
+        Evaluate(page,
+                 "(() => { const b = document.getElementById("
+                 "'kyx_start_button'); const a = document.querySelector(" +
+                     JsString(c.anchor) +
+                     "); const box = (e) => { const r = "
+                     "e.getBoundingClientRect(); return {x: r.left, y: "
+                     "r.top, width: r.width, height: r.height}; };"
+                     " return {before: b.nextElementSibling === a,"
+                     " button: box(b), anchor: box(a),"
+                     " block: box(a.parentElement)}; })()",
+                 &facts, kE2eTimeoutMs),
+        "");
+    const Json::Value& button = facts["button"];
+    EXPECT_TRUE(facts["before"].asBool());
+    EXPECT_DOUBLE_EQ(button["width"].asDouble(), c.width);
+    EXPECT_DOUBLE_EQ(button["height"].asDouble(), c.height);
+    if (c.positioned) {
+      EXPECT_DOUBLE_EQ(button["x"].asDouble(), c.left);
+      EXPECT_DOUBLE_EQ(button["y"].asDouble(), c.top);
+    } else {
+      const Json::Value& anchor = facts["anchor"];
+      const Json::Value& block = facts["block"];
+      EXPECT_NEAR(button["x"].asDouble(), block["x"].asDouble(), 1.0);
+      EXPECT_GE(button["y"].asDouble(), anchor["y"].asDouble());
+      EXPECT_LE(button["y"].asDouble(),
+                block["y"].asDouble() + block["height"].asDouble() + 1.0);
+    }
+    const std::string shot =
+        std::string("start_button_") + c.host + (c.positioned ? "_placed" : "");
+    EXPECT_EQ(SaveScreenshot(page, shot, kE2eTimeoutMs), "");
+    EXPECT_EQ(harness().CloseTab(tab), "");
+  }
+}
+
+TEST_F(FormFillRoadTest, BannerButtonGoesOnceBeforeTheAnchorField) {
+  auto tab = Open("members.example.co.kr", "/register.html");
+  ASSERT_NE(tab, nullptr);
+  ASSERT_EQ(WaitForSelector(tab->page_session(), kButton, true, clock(),
+                            kE2eTimeoutMs),
+            "");
+  // Its own changes to the page make the add-on look again; the banner it
+  // finds is not inserted a second time.
+  ASSERT_EQ(harness().SyncTab(*tab), "");
+  Json::Value facts;
+  ASSERT_EQ(Evaluate(tab->page_session(),
+                     "({count: document.querySelectorAll("
+                     "'[onclick*=StartClient]').length,"
+                     " before: document.getElementById('kyx_start_button')"
+                     ".nextElementSibling === "
+                     "document.querySelector('[name=member_name]')})",
+                     &facts, kE2eTimeoutMs),
+            "");
+  EXPECT_EQ(facts["count"].asInt(), 1);
+  EXPECT_TRUE(facts["before"].asBool());
+  EXPECT_EQ(
+      SaveScreenshot(tab->page_session(), "start_button_banner", kE2eTimeoutMs),
+      "");
+  EXPECT_EQ(harness().CloseTab(tab), "");
+}
+
+TEST_F(FormFillRoadTest, OverlayRoadFillsEveryFieldKind) {
+  static const struct {
+    const char* host;
+    const char* path;
+    std::vector<FieldExpectation> fields;
+  } kCases[] = {
+      {"shop.example.co.kr",
+       "/join.html",
+       {
+           {"#user_name", "value", "\"홍길동\"", "change user_name"},
+           {"[name=tel1]", "value", "\"010\"", "change tel1"},
+           {"[name=tel2]", "value", "\"1234\"", "change tel2"},
+           {"[name=tel3]", "value", "\"5678\"", "change tel3"},
+           {"#zip", "value", "\"04524\"", "change zip"},
+           {"#addr", "value", "\"서울특별시 중구 세종대로 110\"",
+            "change addr"},
+           {"#addr2", "value", "\"예제빌딩 3층\"", "change addr2"},
+           {"[name=birth_y]", "value", "\"1990\"", "change birth_y"},
+           {"[name=birth_m]", "value", "\"01\"", "change birth_m"},
+           {"[name=birth_d]", "value", "\"02\"", "change birth_d"},
+           {"#gender_m", "checked", "true", "click gender_m"},
+           {"#gender_f", "checked", "false", nullptr},
+           {"[name=email_id]", "value", "\"gildong\"", "change email_id"},
+           {"[name=email_domain]", "value", "\"example.com\"",
+            "change email_domain"},
+           {"#agree_all", "checked", "true", "click agree_all"},
+       }},
+      {"members.example.co.kr",
+       "/register.html",
+       {
+           {"[name=member_name]", "value", "\"홍길동\"", "change member_name"},
+           {"[name=hp]", "value", "\"01012345678\"", "change hp"},
+           {"[name=email]", "value", "\"gildong@example.com\"", "change email"},
+       }},
+      {"market.example.kr",
+       "/signup/form.html",
+       {
+           {"input.nm-input", "value", "\"홍길동\"", "change nm"},
+           {"[name=phone]", "value", "\"01012345678\"", "change phone"},
+           {"[name=birthday]", "value", "\"19900102\"", "change birthday"},
+           {"[name=mail]", "value", "\"gildong@example.com\"", "change mail"},
+           {"#mail_domain_list", "data-picked", "\"example.com\"", nullptr},
+           {"#agree_box", "data-picked", "\"동의\"", "click agree_box"},
+       }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.host) + c.path);
+    auto tab = Open(c.host, c.path);
+    ASSERT_NE(tab, nullptr);
+    const auto& page = tab->page_session();
+    const std::string name = std::string("overlay_road_") + c.host;
+    ASSERT_EQ(ClickSelector(page, kOwnStart, clock(), kE2eTimeoutMs), "");
+    std::string error;
+    auto frame = WaitForTargetSession(harness().chromium(), kOverlayPage,
+                                      TargetKind::kFrame, clock(),
+                                      kE2eTimeoutMs, &error);
+    ASSERT_NE(frame, nullptr) << error;
+    ASSERT_EQ(WaitForCondition(frame, kClientReady, clock(), kE2eTimeoutMs), "")
+        << Status(frame);
+    EXPECT_EQ(SaveScreenshot(page, name + "_before", kE2eTimeoutMs), "");
+
+    ASSERT_EQ(ClickInFrame(page, kOverlayPage, frame, "#confirm", clock(),
+                           kE2eTimeoutMs),
+              "");
+    // The overlay goes once the fill is done.
+    ASSERT_EQ(WaitForSelector(page, "#kyx_client_main", false, clock(),
+                              kE2eTimeoutMs),
+              "")
+        << Status(frame);
+    EXPECT_EQ(SaveScreenshot(page, name + "_after", kE2eTimeoutMs), "");
+    const std::vector<std::string> events = RecordedEvents(*tab);
+    for (const FieldExpectation& field : c.fields) {
+      EXPECT_EQ(ReadProperty(page, field), field.expected) << field.selector;
+      if (field.event) {
+        EXPECT_TRUE(Contains(events, field.event)) << field.event;
+      }
+    }
+    EXPECT_EQ(harness().CloseTab(tab), "");
+  }
+}
+
+TEST_F(FormFillRoadTest, PartnerRoadGoesThroughTheFloatingPopup) {
+  // The partner's button opens the partner client page in a floating
+  // popup window; the page reaches the add-on through the window's
+  // external object, learns the page's channel code, hands over the
+  // profile, NotifyDone(0) ends the client, and the page closes its popup.
+  // (A channel line's one field record anchors the button; the profile
+  // keys fill only the named fields of full field lists.)
+  static const struct {
+    const char* host;
+    const char* path;
+    const char* channel;
+    double left, top;  // where the button stands
+  } kCases[] = {
+      {"pay.example.com", "/partner/form.html", "_ZZ13000001", 0, 0},
+      {"club.example.com", "/partner/join.html", "_ZZ13000002", 16, 96},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(std::string(c.host) + c.path);
+    auto tab = Open(c.host, c.path);
+    ASSERT_NE(tab, nullptr);
+    const auto& page = tab->page_session();
+    ASSERT_EQ(WaitForButtonAt(page, c.left, c.top), "");
+    ASSERT_EQ(ClickSelector(page, kPartnerStart, clock(), kE2eTimeoutMs), "");
+    std::string error;
+    auto popup =
+        WaitForTargetSession(harness().chromium(), kPartnerPage,
+                             TargetKind::kPage, clock(), kE2eTimeoutMs, &error);
+    ASSERT_NE(popup, nullptr) << error;
+    ASSERT_EQ(WaitForCondition(popup, kClientReady, clock(), kE2eTimeoutMs), "")
+        << Status(popup);
+    Json::Value codes;
+    ASSERT_EQ(Evaluate(popup, "document.getElementById('codes').textContent",
+                       &codes, kE2eTimeoutMs),
+              "");
+    EXPECT_NE(codes.asString().find(c.channel), std::string::npos)
+        << codes.asString();
+    EXPECT_EQ(SaveScreenshot(popup, std::string("partner_popup_") + c.host,
+                             kE2eTimeoutMs),
+              "");
+    ASSERT_EQ(ClickSelector(popup, "#confirm", clock(), kE2eTimeoutMs), "");
+    EXPECT_EQ(WaitForTargetGone(harness().chromium(), kPartnerPage, clock(),
+                                kE2eTimeoutMs),
+              "");
+    // The page and its button stay; the add-on serves the next start.
+    EXPECT_EQ(
+        WaitForSelector(page, kPartnerStart, true, clock(), kE2eTimeoutMs), "");
+    EXPECT_EQ(harness().CloseTab(tab), "");
+  }
+}
+
+TEST_F(FormFillRoadTest, PageOfAnotherHostGetsNothingFromTheScriptObject) {
+  auto tab = Open("shop.example.co.kr", "/join.html");
+  ASSERT_NE(tab, nullptr);
+  const auto& page = tab->page_session();
+  ASSERT_EQ(
+      WaitForSelector(page, "#kyx_start_button", true, clock(), kE2eTimeoutMs),
+      "");
+  // The object is published right after the button is placed.
+  ASSERT_EQ(harness().SyncTab(*tab), "");
+  // Every member only the service's pages may use, called by the demo page
+  // itself: each answers nothing, none throws past its promise.
+  Json::Value answers;
+  ASSERT_EQ(Evaluate(page,
+                     R"((async () => {
+  const k = window.kyxbho;
+  if (!k) return 'no script object';
+  const errors = [];
+  window.addEventListener('error', (e) => errors.push(e.message));
+  window.addEventListener('unhandledrejection',
+                          (e) => errors.push(String(e.reason)));
+  const calls = [
+    ['GetClientId'], ['GetClientVersion'], ['GetSiteCode'], ['GetSubCode'],
+    ['GetChannelCode'], ['GetServiceCode'], ['GetCtgCode'], ['GetPhoneNo'],
+    ['InitCrypto'], ['EncryptText', '홍길동'], ['DecryptText', '00'],
+    ['PutProperty', 'k', 'v'], ['GetProperty', 'k'], ['ClearProperty'],
+    ['PutUserInfo', JSON.stringify({name: '침입자', email: 'x@example.net'})],
+    ['NotifyDone', 0], ['ResizeWindow', 10, 10], ['PopupResize', 10, 10],
+    ['PopupNewWindow', 'http://shop.example.co.kr/join.html'],
+    ['PopupClose'], ['PopupNavigate', 'http://shop.example.co.kr/'],
+    ['PopupTitleMargin', 1], ['PopupMouseWheelEnable', 1],
+    ['DocumentEventHandlerClose'],
+  ];
+  const out = {};
+  for (const [name, ...args] of calls) {
+    try {
+      const value = await k[name](...args);
+      out[name] = value === undefined ? null : value;
+    } catch (e) {
+      out[name] = 'rejected';
+    }
+  }
+  out.errors = errors;
+  return out;
+})())",
+                     &answers, kE2eTimeoutMs),
+            "");
+  ASSERT_TRUE(answers.isObject()) << answers.toStyledString();
+  for (const std::string& name : answers.getMemberNames()) {
+    if (name == "errors") continue;
+    const Json::Value& answer = answers[name];
+    EXPECT_TRUE(answer.isNull() || answer == "" || answer == "rejected")
+        << name << ": " << answer.toStyledString();
+  }
+  EXPECT_EQ(answers["errors"].size(), 0u) << answers["errors"].toStyledString();
+  // Nothing was filled.
+  Json::Value filled;
+  ASSERT_EQ(Evaluate(page,
+                     "[...document.querySelectorAll('input[type=text], "
+                     "input[type=tel]')].some((e) => e.value !== '') || "
+                     "document.getElementById('agree_all').checked",
+                     &filled, kE2eTimeoutMs),
+            "");
+  EXPECT_FALSE(filled.asBool());
+  EXPECT_EQ(harness().CloseTab(tab), "");
+}
+
+TEST_F(FormFillRoadTest, NavigatingAwayFromAnOpenOverlayAndClosingTheTab) {
+  auto tab = Open("shop.example.co.kr", "/join.html");
+  ASSERT_NE(tab, nullptr);
+  ASSERT_EQ(
+      ClickSelector(tab->page_session(), kOwnStart, clock(), kE2eTimeoutMs),
+      "");
+  std::string error;
+  auto frame =
+      WaitForTargetSession(harness().chromium(), kOverlayPage,
+                           TargetKind::kFrame, clock(), kE2eTimeoutMs, &error);
+  ASSERT_NE(frame, nullptr) << error;
+  ASSERT_EQ(WaitForCondition(frame, kClientReady, clock(), kE2eTimeoutMs), "");
+
+  // Away while the overlay is open: its frame goes, the next page gets its
+  // own button from the same add-on.
+  ASSERT_EQ(harness().Navigate(*tab, E2eHarness::DemoUrl("market.example.kr",
+                                                         "/signup/form.html")),
+            "");
+  EXPECT_EQ(WaitForTargetGone(harness().chromium(), kOverlayPage, clock(),
+                              kE2eTimeoutMs),
+            "");
+  EXPECT_EQ(WaitForSelector(tab->page_session(), "#kyx_start_button", true,
+                            clock(), kE2eTimeoutMs),
+            "");
+
+  // Closing the tab with the overlay open again ends its add-ons.
+  ASSERT_EQ(
+      ClickSelector(tab->page_session(), kOwnStart, clock(), kE2eTimeoutMs),
+      "");
+  frame =
+      WaitForTargetSession(harness().chromium(), kOverlayPage,
+                           TargetKind::kFrame, clock(), kE2eTimeoutMs, &error);
+  ASSERT_NE(frame, nullptr) << error;
+  EXPECT_EQ(harness().CloseTab(tab), "");
+  tab.reset();
+
+  // The host keeps working.
+  auto next = Open("shop.example.co.kr", "/join.html");
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(WaitForSelector(next->page_session(), "#kyx_start_button", true,
+                            clock(), kE2eTimeoutMs),
+            "");
+  EXPECT_EQ(harness().CloseTab(next), "");
+}
+
+}  // namespace
+}  // namespace corvane
