@@ -170,7 +170,7 @@ class UpdateEndToEndTest : public ::testing::TestWithParam<UpdateCase> {
     service_program_ = Env("CORVANE_SERVICE_PROGRAM");
     ASSERT_FALSE(repo_.empty() || build_.empty() || service_program_.empty())
         << "run through ctest";
-    ASSERT_TRUE(watch_.ok()) << "the display lacks the Damage extension";
+    ASSERT_TRUE(watch_.ok()) << watch_.error();
 
     std::string tmp = fs::temp_directory_path().string() + "/update_e2e_XXXXXX";
     ASSERT_NE(mkdtemp(tmp.data()), nullptr);

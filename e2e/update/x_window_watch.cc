@@ -94,6 +94,7 @@ struct XWindowWatch::State {
   Damage damage = 0;
   bool painted = false;
 
+  std::string error;
   Atom net_wm_name = 0;
   Atom utf8_string = 0;
 
@@ -208,10 +209,20 @@ struct XWindowWatch::State {
 
 XWindowWatch::XWindowWatch() : state_(std::make_unique<State>()) {
   XSetErrorHandler(IgnoreXError);
+  // A connection kept for the whole process: the X server resets when its
+  // last client leaves (between two tests), and a connection asked for
+  // during the reset fails.
+  static Display* const keeper = XOpenDisplay(nullptr);
+  (void)keeper;
   State& s = *state_;
   s.display = XOpenDisplay(nullptr);
-  if (!s.display) return;
+  if (!s.display) {
+    const char* name = getenv("DISPLAY");
+    s.error = std::string("cannot open the display ") + (name ? name : "");
+    return;
+  }
   if (!XDamageQueryExtension(s.display, &s.damage_event, &s.damage_error)) {
+    s.error = "the display has no Damage extension";
     XCloseDisplay(s.display);
     s.display = nullptr;
     return;
@@ -229,6 +240,7 @@ XWindowWatch::~XWindowWatch() {
 }
 
 bool XWindowWatch::ok() const { return state_->display != nullptr; }
+const std::string& XWindowWatch::error() const { return state_->error; }
 
 int32_t XWindowWatch::screen_width() const {
   return DisplayWidth(state_->display, DefaultScreen(state_->display));

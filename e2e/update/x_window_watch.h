@@ -44,8 +44,10 @@ class XWindowWatch {
   XWindowWatch(const XWindowWatch&) = delete;
   XWindowWatch& operator=(const XWindowWatch&) = delete;
 
-  // False when $DISPLAY cannot be opened or lacks the Damage extension.
+  // False when $DISPLAY cannot be opened or lacks the Damage extension;
+  // error() tells which.
   bool ok() const;
+  const std::string& error() const;
 
   // The screen's size.
   int32_t screen_width() const;
