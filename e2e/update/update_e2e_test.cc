@@ -349,6 +349,10 @@ class UpdateEndToEndTest : public ::testing::TestWithParam<UpdateCase> {
     const std::optional<std::string> ready = browser_.ReadLine(DeadlineIn(60));
     ASSERT_TRUE(ready.has_value()) << ReadFile(dir_ + "browser.stderr");
     EXPECT_EQ(*ready, "\"complete\"");
+    // The loader names every add-on it could not load on standard error.
+    EXPECT_EQ(ReadFile(dir_ + "browser.stderr").find("add-on:"),
+              std::string::npos)
+        << ReadFile(dir_ + "browser.stderr");
     for (const char* library : {"kyx_parlo.so", "vey_lumeno.so"}) {
       EXPECT_TRUE(Maps(browser_.pid(), install_ + library)) << library;
       EXPECT_TRUE(HeldByAnother(install_ + library)) << library;
