@@ -66,6 +66,19 @@ class FormFillRoadTest : public E2eTest {
     return error.empty() ? "status: " + text.asString() : error;
   }
 
+  // Clicks a start button once the add-on has published its script object
+  // (right after placing the button) and the button stands still.
+  std::string ClickStart(HostTab& tab, const char* selector) {
+    std::string error = WaitForSelector(tab.page_session(), selector, true,
+                                        clock(), kE2eTimeoutMs);
+    if (error.empty()) error = harness().SyncTab(tab);
+    if (error.empty()) {
+      error =
+          ClickSelector(tab.page_session(), selector, clock(), kE2eTimeoutMs);
+    }
+    return error;
+  }
+
   // Waits until the start button's box has its top left corner at left,
   // top of the viewport.
   static std::string WaitForButtonAt(
@@ -258,7 +271,7 @@ TEST_F(FormFillRoadTest, OverlayRoadFillsEveryFieldKind) {
     ASSERT_NE(tab, nullptr);
     const auto& page = tab->page_session();
     const std::string name = std::string("overlay_road_") + c.host;
-    ASSERT_EQ(ClickSelector(page, kOwnStart, clock(), kE2eTimeoutMs), "");
+    ASSERT_EQ(ClickStart(*tab, kOwnStart), "");
     std::string error;
     auto frame = WaitForTargetSession(harness().chromium(), kOverlayPage,
                                       TargetKind::kFrame, clock(),
@@ -310,7 +323,7 @@ TEST_F(FormFillRoadTest, PartnerRoadGoesThroughTheFloatingPopup) {
     ASSERT_NE(tab, nullptr);
     const auto& page = tab->page_session();
     ASSERT_EQ(WaitForButtonAt(page, c.left, c.top), "");
-    ASSERT_EQ(ClickSelector(page, kPartnerStart, clock(), kE2eTimeoutMs), "");
+    ASSERT_EQ(ClickStart(*tab, kPartnerStart), "");
     std::string error;
     auto popup =
         WaitForTargetSession(harness().chromium(), kPartnerPage,
@@ -407,9 +420,7 @@ TEST_F(FormFillRoadTest, PageOfAnotherHostGetsNothingFromTheScriptObject) {
 TEST_F(FormFillRoadTest, NavigatingAwayFromAnOpenOverlayAndClosingTheTab) {
   auto tab = Open("shop.example.co.kr", "/join.html");
   ASSERT_NE(tab, nullptr);
-  ASSERT_EQ(
-      ClickSelector(tab->page_session(), kOwnStart, clock(), kE2eTimeoutMs),
-      "");
+  ASSERT_EQ(ClickStart(*tab, kOwnStart), "");
   std::string error;
   auto frame =
       WaitForTargetSession(harness().chromium(), kOverlayPage,
@@ -430,9 +441,7 @@ TEST_F(FormFillRoadTest, NavigatingAwayFromAnOpenOverlayAndClosingTheTab) {
             "");
 
   // Closing the tab with the overlay open again ends its add-ons.
-  ASSERT_EQ(
-      ClickSelector(tab->page_session(), kOwnStart, clock(), kE2eTimeoutMs),
-      "");
+  ASSERT_EQ(ClickStart(*tab, kOwnStart), "");
   frame =
       WaitForTargetSession(harness().chromium(), kOverlayPage,
                            TargetKind::kFrame, clock(), kE2eTimeoutMs, &error);
