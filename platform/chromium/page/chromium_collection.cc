@@ -81,15 +81,27 @@ HRESULT CChromiumCollection::ReadSummaries(
   if (!out) return E_POINTER;
   Json::Value extra(Json::arrayValue);
   for (const std::u16string& name : extra_attrs) extra.append(ToUtf8(name));
+  Json::StreamWriterBuilder writer;
+  writer["indentation"] = "";
+  const std::string key =
+      Json::writeString(writer, spec_) + Json::writeString(writer, extra);
+  FrameDocument::SummaryCache& cache = document_->summary_cache();
   Json::Value args(Json::arrayValue);
   args.append(spec_);
   args.append(std::move(extra));
-  std::optional<Json::Value> rows = document_->Run("summaries", args);
-  if (!rows || !rows->isArray()) return E_FAIL;
+  args.append(Json::Int64(cache.key == key ? cache.generation : -1));
+  std::optional<Json::Value> reply = document_->Run("summaries", args);
+  if (!reply || !reply->isObject()) return E_FAIL;
+  if (reply->get("same", false).asBool() && cache.key == key) {
+    *out = cache.rows;
+    return S_OK;
+  }
+  const Json::Value& rows = (*reply)["rows"];
+  if (!rows.isArray()) return E_FAIL;
   out->clear();
-  out->reserve(rows->size());
+  out->reserve(rows.size());
   // Row: [ref, id, class, name, type, extra...]
-  for (const Json::Value& row : *rows) {
+  for (const Json::Value& row : rows) {
     if (!row.isArray() || row.size() != 5 + extra_attrs.size()) continue;
     ComPtr<CChromiumElement> element = document_->Wrap(row[0]);
     if (!element) continue;
@@ -106,6 +118,9 @@ HRESULT CChromiumCollection::ReadSummaries(
     }
     out->push_back(std::move(summary));
   }
+  cache.key = key;
+  cache.generation = (*reply)["g"].asInt64();
+  cache.rows = *out;
   return S_OK;
 }
 

@@ -70,6 +70,76 @@ TEST_F(ChromiumPageTest, BatchedReadOfTwoThousandElementsMatchesSingleReads) {
   EXPECT_TRUE(rows[5].extra[0].is_null());
 }
 
+// A whole-page read is kept while the page's shape is unchanged; every kind
+// of change the page can make must show in the next read.
+TEST_F(ChromiumPageTest, KeptSummaryReadFollowsEveryPageChange) {
+  ASSERT_TRUE(Load("/kept.html", ManyInputs(20)));
+  ComPtr<IHtmlDocument> document = TopDocument();
+  ASSERT_TRUE(document);
+  ComPtr<IHtmlElementCollection> all;
+  ASSERT_EQ(document->get_all(&all), S_OK);
+  const auto read = [&](std::vector<ElementSummary>* rows) {
+    ASSERT_EQ(all->ReadSummaries({u"data-k"}, rows), S_OK);
+  };
+  const auto row_of = [](const std::vector<ElementSummary>& rows,
+                         std::u16string_view id) -> const ElementSummary* {
+    for (const ElementSummary& row : rows) {
+      if (row.id.view() == id) return &row;
+    }
+    return nullptr;
+  };
+  std::vector<ElementSummary> first, again;
+  read(&first);
+  read(&again);
+  ASSERT_EQ(first.size(), again.size());
+  EXPECT_TRUE(IsSameObject(first[5].element, again[5].element));
+
+  static const struct {
+    const char* change;  // page script
+    const char16_t* id;  // the row to look at afterwards ("" none)
+    const char16_t* name;
+    const char16_t* type;
+    const char16_t* extra;
+    int added;  // rows more than before
+  } kCases[] = {
+      {"document.getElementById('i1').setAttribute('name', 'renamed')", u"i1",
+       u"renamed", u"text", nullptr, 0},
+      {"document.getElementById('i2').id = 'moved'", u"moved", u"n2", u"text",
+       nullptr, 0},
+      {"document.getElementById('i3').type = 'tel'", u"i3", u"n3", u"tel",
+       nullptr, 0},
+      {"document.getElementById('i4').dataset.k = 'v'", u"i4", u"n4", u"text",
+       u"v", 0},
+      {"document.getElementById('f').insertAdjacentHTML('beforeend', "
+       "'<input id=late name=l>')",
+       u"late", u"l", u"text", nullptr, 1},
+      {"document.getElementById('i6').remove()", u"", nullptr, nullptr, nullptr,
+       -1},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.change);
+    std::vector<ElementSummary> before, after;
+    read(&before);
+    ASSERT_NE(Eval(document.get(), "(" + std::string(c.change) + ", 1)"), "");
+    read(&after);
+    EXPECT_EQ(static_cast<int>(after.size()),
+              static_cast<int>(before.size()) + c.added);
+    if (*c.id == u'\0') {
+      EXPECT_EQ(row_of(after, u"i6"), nullptr);
+      continue;
+    }
+    const ElementSummary* row = row_of(after, c.id);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->name, Bstr(c.name));
+    EXPECT_EQ(row->type, Bstr(c.type));
+    if (c.extra) {
+      EXPECT_EQ(row->extra[0], Bstr(c.extra));
+    } else {
+      EXPECT_TRUE(row->extra[0].is_null());
+    }
+  }
+}
+
 TEST_F(ChromiumPageTest, CollectionsAndTreeReads) {
   ASSERT_TRUE(Load("/tree.html", R"(<!doctype html><title>T</title><body>
     <form id=f action='/go' name=login><input id=a name=dup value=x>

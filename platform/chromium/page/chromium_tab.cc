@@ -153,6 +153,15 @@ void ChromiumTab::OnEvent(const std::shared_ptr<DevToolsSession>& session,
     return;
   }
   Dispatch(session, event);
+  if (!awaited_frame_.empty()) {
+    // The wait also ends when the awaited navigation went another way
+    // (cancelled, replaced, its frame gone).
+    auto it = frames_.find(awaited_frame_);
+    if (it == frames_.end() || !it->second.before_fired ||
+        it->second.wait_given_up || HasNewDocument(it->second)) {
+      awaited_frame_.clear();
+    }
+  }
   if (awaited_frame_.empty() && !held_.empty()) ReplayHeld();
 }
 

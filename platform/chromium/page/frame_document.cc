@@ -473,6 +473,8 @@ void FrameDocument::Close() {
   auto handlers = std::move(click_handlers_);
   auto expandos = std::move(expandos_);
   Variant opener = std::move(opener_);
+  SummaryCache summaries = std::move(summary_cache_);
+  summary_cache_ = SummaryCache();
   sinks_.clear();
   listeners_.clear();
   click_handlers_.clear();

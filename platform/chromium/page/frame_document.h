@@ -37,6 +37,7 @@
 #include "core/com/unknown.h"
 #include "core/com/variant.h"
 #include "platform/api/message_loop.h"
+#include "platform/api/page/html_collection.h"
 #include "platform/api/page/html_document.h"
 #include "platform/api/page/html_events.h"
 #include "platform/chromium/devtools/devtools_session.h"
@@ -120,6 +121,18 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
 
   Variant& opener() { return opener_; }
 
+  // The last whole-collection summary read, kept while the page's shape
+  // (its elements and their attributes) is unchanged: the page script
+  // counts its shape's changes (a MutationObserver started at the first
+  // read) and answers a read of the same generation with "same". The
+  // summaries hold their elements' wrappers, so their handles stay valid.
+  struct SummaryCache {
+    std::string key;  // the collection and the extra attributes
+    int64_t generation = -1;
+    std::vector<ElementSummary> rows;
+  };
+  SummaryCache& summary_cache() { return summary_cache_; }
+
   // A message of the page script (change batch, listened event, click of
   // a host handler), delivered on the tab's thread.
   void OnPageMessage(const Json::Value& message);
@@ -178,6 +191,7 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
 
   std::vector<std::pair<std::u16string, Variant>> expandos_;
   Variant opener_;
+  SummaryCache summary_cache_;
 };
 
 // Text of a JSON string value; a null text for anything else.

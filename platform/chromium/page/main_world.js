@@ -3,7 +3,9 @@
 // page's scripts. The host appends the call: (bindingName, bridgeName).
 //
 // The raw binding is taken into this closure and removed from the global
-// object, so page scripts never reach it. The bridge (a frozen, hidden
+// object, so page scripts never reach it (it may reach the world after this
+// script ran, when a navigation moved the frame into a new process: calls
+// made before wait for it, and it is taken at the first chance). The bridge (a frozen, hidden
 // property under a name the host picks per tab) lets the host install an
 // object and settle the promises of its calls; whatever a page does with
 // the bridge only concerns its own calls, which the host checks by the
@@ -14,10 +16,36 @@
 // host settles with the member's result or rejects with an Error.
 (function(bindingName, bridgeName) {
   'use strict';
-  const send = globalThis[bindingName];
-  delete globalThis[bindingName];
-  if (typeof send !== 'function') return;
   const stringify = JSON.stringify;
+  const setTimer = setTimeout;
+  let binding = null;
+  let waiting = [];
+  let retries = 0;
+  const takeBinding = () => {
+    if (binding) return true;
+    const found = globalThis[bindingName];
+    if (typeof found !== 'function') return false;
+    binding = found;
+    delete globalThis[bindingName];
+    const queued = waiting;
+    waiting = [];
+    for (const text of queued) binding(text);
+    return true;
+  };
+  // Looks again for a while (10 s) when calls wait and the host does not
+  // come by.
+  const retry = () => {
+    if (takeBinding() || waiting.length === 0 || ++retries > 500) return;
+    setTimer(retry, 20);
+  };
+  const send = (text) => {
+    if (takeBinding()) {
+      binding(text);
+      return;
+    }
+    waiting.push(text);
+    if (waiting.length === 1) setTimer(retry, 20);
+  };
   const ownDocument = document;
   const PromiseCtor = Promise;
   const ErrorCtor = Error;
@@ -59,6 +87,7 @@
 
   const bridge = Object.freeze({
     install(name) {
+      takeBinding();
       Object.defineProperty(globalThis, name, {
         value: makeObject(name), configurable: true, writable: true,
         enumerable: false,

@@ -12,11 +12,29 @@
 (() => {
   'use strict';
   const bindingName = 'corvanePageBinding';
-  const binding = globalThis[bindingName];
-  delete globalThis[bindingName];
-  // Without its binding (a world made before the binding reached this
-  // process) the script still answers the host; it only cannot notify.
-  const send = typeof binding === 'function' ? binding : () => {};
+  // The binding may reach a world after the world was made (a navigation
+  // that moved the frame into a new process): until then messages wait,
+  // and they go out at the next message or call of the host.
+  let binding = null;
+  let waiting = [];
+  const takeBinding = () => {
+    if (binding) return true;
+    const found = globalThis[bindingName];
+    if (typeof found !== 'function') return false;
+    binding = found;
+    delete globalThis[bindingName];
+    const queued = waiting;
+    waiting = [];
+    for (const text of queued) binding(text);
+    return true;
+  };
+  const send = (text) => {
+    if (takeBinding()) {
+      binding(text);
+    } else if (waiting.length < 1000) {
+      waiting.push(text);
+    }
+  };
 
   const nodes = new Map();        // handle -> node
   const handles = new WeakMap();  // node -> handle
@@ -218,7 +236,29 @@
     }
     throw new Error('unknown collection');
   };
-  const summaries = (spec, extra) => {
+  // The page's shape: elements and their attributes. Its generation counts
+  // the changes seen since the first summary read, so the host can keep a
+  // read while nothing changed (pages nobody reads pay nothing).
+  let shape = 0;
+  let shapeObserver = null;
+  const shapeGeneration = () => {
+    if (!shapeObserver) {
+      shapeObserver = new MutationObserver(() => { ++shape; });
+      shapeObserver.observe(document, {
+        subtree: true, childList: true, attributes: true,
+      });
+      return ++shape;
+    }
+    // Changes of this task are not delivered yet: take them now.
+    if (shapeObserver.takeRecords().length > 0) ++shape;
+    return shape;
+  };
+  const summaries = (spec, extra, known) => {
+    const generation = shapeGeneration();
+    if (known === generation) return {same: true, g: generation};
+    return {g: generation, rows: summaryRows(spec, extra)};
+  };
+  const summaryRows = (spec, extra) => {
     const list = collection(spec);
     const rows = new Array(list.length);
     for (let i = 0; i < list.length; ++i) {
@@ -362,6 +402,7 @@
 
   globalThis.corvanePage = {
     run(op, args, drops) {
+      if (waiting.length > 0) takeBinding();
       for (const h of drops) drop(h);
       const fn = ops[op];
       if (!fn) throw new Error('unknown operation');
