@@ -149,12 +149,13 @@ struct UpdateCase {
   const char* keyboard_layout;  // "kr": Korean texts
   const char* title;            // of the update window
   int time_scale;
+  bool rerun_browser;  // run the updated browser host once more
 };
 
 const UpdateCase kCases[] = {
-    {"Asked", false, false, "kr", "파를로 업데이트", 10},
-    {"Forced", true, false, "us", "Lumeno Update Manager", 10},
-    {"WrongSignature", false, true, "kr", "파를로 업데이트", 5},
+    {"Asked", false, false, "kr", "파를로 업데이트", 10, true},
+    {"Forced", true, false, "us", "Lumeno Update Manager", 10, false},
+    {"WrongSignature", false, true, "kr", "파를로 업데이트", 5, false},
 };
 
 class UpdateEndToEndTest : public ::testing::TestWithParam<UpdateCase> {
@@ -272,29 +273,43 @@ class UpdateEndToEndTest : public ::testing::TestWithParam<UpdateCase> {
   // running updater's own program is left out: a running program cannot be
   // opened for writing, which the extraction takes for a locked file.
   void MakeBundle() {
-    ZipBuilder zip;
-    for (const auto& [name, bytes] : Snapshot(install_)) {
-      if (name == browser_name_ || name == "renovo") continue;
-      std::string content;
-      const std::string stripped = dir_ + "tmp/stripped";
-      std::string ignored;
-      if (RunToEnd(
-              {{"/usr/bin/strip", "-o", stripped, install_ + name}, {}, ""},
-              DeadlineIn(60), &ignored) == 0) {
-        content = ReadFile(stripped);
-      } else {
-        content = bytes + "1.4.0.0\n";
+    // Every case installs the same build: the bundle is made once.
+    struct Made {
+      std::map<std::string, std::string> installed, files;
+      std::string zip;
+    };
+    static Made* const made = new Made;
+    std::map<std::string, std::string> installed = Snapshot(install_);
+    installed.erase(browser_name_);
+    installed.erase("renovo");
+    if (installed != made->installed || made->zip.empty()) {
+      made->installed = installed;
+      made->files.clear();
+      for (const auto& [name, bytes] : installed) {
+        std::string content;
+        const std::string stripped = dir_ + "tmp/stripped";
+        std::string ignored;
+        if (RunToEnd(
+                {{"/usr/bin/strip", "-o", stripped, install_ + name}, {}, ""},
+                DeadlineIn(60), &ignored) == 0) {
+          content = ReadFile(stripped);
+        } else {
+          content = bytes + "1.4.0.0\n";
+        }
+        ASSERT_NE(content, bytes) << name;
+        made->files[name] = content;
       }
-      ASSERT_NE(content, bytes) << name;
-      bundle_files_[name] = content;
+      made->files["docs/NEWS.txt"] =
+          "Corvane 1.4.0.0\n자동 입력이 더 빨라졌습니다.\n";
+      ZipBuilder zip;
+      for (const auto& [name, content] : made->files) {
+        zip.AddFile(name, content);
+      }
+      ASSERT_TRUE(zip.Write(dir_ + kBundleName));
+      made->zip = ReadFile(dir_ + kBundleName);
     }
-    bundle_files_["docs/NEWS.txt"] =
-        "Corvane 1.4.0.0\n자동 입력이 더 빨라졌습니다.\n";
-    for (const auto& [name, content] : bundle_files_) {
-      zip.AddFile(name, content);
-    }
-    ASSERT_TRUE(zip.Write(dir_ + kBundleName));
-    bundle_ = ReadFile(dir_ + kBundleName);
+    bundle_files_ = made->files;
+    bundle_ = made->zip;
     ASSERT_FALSE(bundle_.empty());
   }
 
@@ -427,7 +442,8 @@ TEST_P(UpdateEndToEndTest, UpdatesTheInstallationFolder) {
   ASSERT_NO_FATAL_FAILURE(WriteClientSettings(c.time_scale));
 
   ASSERT_NO_FATAL_FAILURE(StartBrowser());
-  const std::map<std::string, std::string> before = Snapshot(install_);
+  std::map<std::string, std::string> before;
+  if (c.signed_with_other_key) before = Snapshot(install_);
 
   // renovo from the installation folder, with its window.
   std::map<std::string, std::string> env = ClientEnv();
@@ -474,6 +490,19 @@ TEST_P(UpdateEndToEndTest, UpdatesTheInstallationFolder) {
         << "the browser still runs";
     for (const auto& [name, content] : bundle_files_) {
       EXPECT_TRUE(ReadFile(install_ + name) == content) << name;
+    }
+    if (c.rerun_browser) {
+      // The new browser host loads the new add-on libraries; the form-fill
+      // add-on puts its start button on the demo page.
+      const std::string out =
+          Run({install_ + "corvane-browser", "--headless", "--timeout", "60",
+               "--open", kDemoPage, "--timeout", "20", "--wait",
+               "#kyx_start_button", "--eval", "document.readyState"},
+              ClientEnv(), "browser_after");
+      EXPECT_EQ(out, "\"complete\"\n");
+      EXPECT_EQ(ReadFile(dir_ + "browser_after.stderr").find("add-on:"),
+                std::string::npos)
+          << ReadFile(dir_ + "browser_after.stderr");
     }
     EXPECT_NE(report.find(" result=0 "), std::string::npos) << report;
     EXPECT_NE(report.find("bundle_download_finished_" +
