@@ -17,6 +17,8 @@ foreach(rel IN LISTS files)
     set(type "text/javascript; charset=utf-8")
   elseif(rel MATCHES "\\.css$")
     set(type "text/css; charset=utf-8")
+  elseif(rel MATCHES "\\.png$")
+    set(type "image/png")
   endif()
   string(APPEND body "  {\n    static const char k[] = {${bytes} 0};\n"
          "    (*files)[\"${PREFIX}/${rel}\"] = StaticFile{\"${type}\", std::string(k, ${size})};\n  }\n")

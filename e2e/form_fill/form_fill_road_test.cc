@@ -279,6 +279,13 @@ TEST_F(FormFillRoadTest, OverlayRoadFillsEveryFieldKind) {
     ASSERT_NE(frame, nullptr) << error;
     ASSERT_EQ(WaitForCondition(frame, kClientReady, clock(), kE2eTimeoutMs), "")
         << Status(frame);
+    // The overlay's close image comes from the service.
+    EXPECT_EQ(WaitForCondition(page,
+                               "[...document.images].some((i) => "
+                               "i.src.includes('btn_close_white') && "
+                               "i.complete && i.naturalWidth > 0)",
+                               clock(), kE2eTimeoutMs),
+              "");
     EXPECT_EQ(SaveScreenshot(page, name + "_before", kE2eTimeoutMs), "");
 
     ASSERT_EQ(ClickInFrame(page, kOverlayPage, frame, "#confirm", clock(),
