@@ -65,6 +65,8 @@ void BM_FillFromNotifyDone(benchmark::State& state) {
   Clock& clock = harness->clock();
   const std::string url =
       E2eHarness::DemoUrl("shop.example.co.kr", "/join.html");
+  double first_total_ms = 0, per_control_total_ms = 0;
+  int rounds = 0;
   for (auto _ : state) {
     // A fresh tab each time, as a person opening the page.
     Json::Value value;
@@ -132,8 +134,9 @@ void BM_FillFromNotifyDone(benchmark::State& state) {
     if (error.empty()) {
       step = "stamps";
       error = Evaluate(tab->page_session(),
-                       "Math.max(...window.__fillStamps.values())", &last,
-                       kE2eTimeoutMs);
+                       "[Math.min(...window.__fillStamps.values()),"
+                       " Math.max(...window.__fillStamps.values())]",
+                       &last, kE2eTimeoutMs);
     }
     if (!error.empty()) {
       if (!tab) {
@@ -150,12 +153,22 @@ void BM_FillFromNotifyDone(benchmark::State& state) {
       state.SkipWithError((std::string(step) + ": " + error).c_str());
       break;
     }
-    state.SetIterationTime((last.asDouble() - started.asDouble()) / 1000.0);
+    const double first_ms = last[0].asDouble() - started.asDouble();
+    const double last_ms = last[1].asDouble() - started.asDouble();
+    state.SetIterationTime(last_ms / 1000.0);
+    // Until the first control's change, and then per further control.
+    first_total_ms += first_ms;
+    per_control_total_ms += (last_ms - first_ms) / (kControls - 1);
+    ++rounds;
     error = harness->CloseTab(tab);
     if (!error.empty()) {
       state.SkipWithError(("close: " + error).c_str());
       break;
     }
+  }
+  if (rounds > 0) {
+    state.counters["first_change_ms"] = first_total_ms / rounds;
+    state.counters["per_control_ms"] = per_control_total_ms / rounds;
   }
 }
 BENCHMARK(BM_FillFromNotifyDone)
