@@ -1,26 +1,42 @@
 #!/usr/bin/env bash
-# The main job: sets up the machine, builds, and runs the system against the
-# stand-in service on loopback. Everything the demo writes stays in
-# build/demo/ (its own settings file, key set, hives, cache, database and
-# installation folder), so it never touches this user's own settings.
+# The main job: sets up the machine, builds, and runs the whole system
+# against the stand-in service on loopback. Everything the demo writes stays
+# in build/demo/ (its own settings file, key set, hives, cache, database,
+# installation folder and screenshots), so it never touches this user's own
+# settings.
 #
-# What it shows today: a key set for an installation and its service, the
-# installation's values in the settings store, the stand-in service with its
-# demo data, and renovo updating a real installation folder from 1.3.8.0 to
-# the service's current version (release notes shown, the question answered
-# "y", the signed bundle checked and extracted, the outcome reported).
+#   scripts/demo.sh              # with a display: you use the browser
+#   scripts/demo.sh --headless   # the roads run by themselves, screenshots
+#
+# 1. A key set for an installation and its service; the installation made by
+#    scripts/install.sh into build/demo/install (both add-on libraries
+#    registered in the demo's hives).
+# 2. The stand-in service corvane-service with its demo data on
+#    127.0.0.1:8787, the demo sites on 127.0.0.1:8788 (the browser host maps
+#    their made-up names there).
+# 3. The browser host corvane-browser on a demo signup page and a demo login
+#    page. With a display you click the start button, confirm in the
+#    service's page, and watch the form fill; close the browser to go on.
+#    Without one (or with --headless) the form-fill road runs by itself and
+#    screenshots before and after the fill are written and named.
+# 4. The updater renovo, from the installation folder, updating it to the
+#    service's current version (the question answered "y").
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+headless=0
+[[ "${1:-}" == "--headless" ]] && headless=1
+if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then headless=1; fi
+
 ./scripts/setup.sh
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j "$(nproc)" --target corvane-keys corvane-reg corvane-service renovo
+cmake --build build -j "$(nproc)" --target corvane-keys corvane-reg \
+  corvane-regsvr corvane-service corvane-browser renovo kyx_parlo vey_lumeno
 
 bin=build
-keys_tool=$(find "$bin" -name corvane-keys -type f -perm -u+x | head -n1)
-reg_tool=$(find "$bin" -name corvane-reg -type f -perm -u+x | head -n1)
-service=$(find "$bin" -name corvane-service -type f -perm -u+x | head -n1)
-renovo=$(find "$bin" -name renovo -type f -perm -u+x | head -n1)
+tool() { find "$bin" -name "$1" -type f -perm -u+x -not -path '*/demo/*' | head -n1; }
+keys_tool=$(tool corvane-keys)
+service=$(tool corvane-service)
 
 demo="$PWD/build/demo"
 port=${CORVANE_DEMO_PORT:-8787}
@@ -55,6 +71,10 @@ cache = cache
 ; every timer and pause of the update run 20 times faster
 time_scale = 20
 
+[browser]
+; the demo sites' made-up names go to the demo listener
+host_map = MAP *.example.co.kr 127.0.0.1:$demo_port, MAP *.example.kr 127.0.0.1:$demo_port, MAP *.example.com 127.0.0.1:$demo_port
+
 [service]
 listen = 127.0.0.1:$port
 demo_listen = 127.0.0.1:$demo_port
@@ -63,24 +83,20 @@ service_private_key = keys/service_private.der
 client_public_key = keys/client_public.der
 phone_token_key = keys/phone_token.key
 update_signing_key = keys/update_signing.b64
+account_key = keys/account.key
 INI
 
 echo "== checking the settings and the keys"
 "$keys_tool" check --service
 
-echo "== the installation: version 1.3.8.0, with the add-on files in place"
+echo "== the installation (version 1.3.8.0), add-ons registered"
 install="$demo/install"
-rm -rf "$install"
-mkdir -p "$install"
-: > "$install/dralo_lumeno.so"
-: > "$install/vey_lumeno.so"
-cp "$renovo" "$install/renovo"
-key='HKCU\Software\Corvane\Mirelo'
-"$reg_tool" add "$key" /v version /t REG_SZ /d 1.3.8.0 /f >/dev/null
-"$reg_tool" add "$key" /v site-code /t REG_SZ /d ZR /f >/dev/null
-"$reg_tool" query "$key"
+rm -rf "$install" "$demo/hives"
+./scripts/install.sh "$install" --build "$bin" \
+  --no-autostart
+"$install/corvane-reg" query 'HKCU\Software\Corvane\Mirelo'
 
-echo "== starting the stand-in service on 127.0.0.1:$port"
+echo "== starting the stand-in service on 127.0.0.1:$port (demo sites :$demo_port)"
 "$service" serve > "$demo/service.log" 2>&1 &
 service_pid=$!
 trap 'kill "$service_pid" 2>/dev/null || true' EXIT
@@ -89,8 +105,41 @@ for _ in $(seq 1 100); do
   sleep 0.1
 done
 
-echo "== renovo: one update run (answering the question with y)"
-echo y | "$install/renovo"
+signup=http://shop.example.co.kr/join.html
+login=http://login.example.com/index.html
+browser="$install/corvane-browser"
+if [[ $headless -eq 0 ]]; then
+  echo "== the browser host on a demo signup page and a demo login page"
+  echo "   click the start button, confirm in the service's page, watch the fill;"
+  echo "   close the browser window to go on"
+  "$browser" "$signup" "$login" 2> "$demo/browser.log" || true
+else
+  shots="$demo/screenshots"
+  mkdir -p "$shots"
+  echo "== the form-fill road, headless, on $signup"
+  "$browser" --headless --timeout 30 \
+    --open "$signup" \
+    --wait '#kyx_start_button' \
+    --screenshot "$shots/1-signup-start-button.png" \
+    --click '#kyx_start_button > img' \
+    --window /html/kyx_view.html \
+    --wait '#confirm:not([disabled])' \
+    --tab \
+    --screenshot "$shots/2-service-page.png" \
+    --window /html/kyx_view.html \
+    --eval "document.getElementById('confirm').click()" \
+    --tab \
+    --wait-gone 'iframe' \
+    --eval "[...document.querySelectorAll('input:not([type=radio]):not([type=checkbox]), select')].map(e => (e.name || e.id) + '=' + e.value).join(' ')" \
+    --screenshot "$shots/3-signup-filled.png" \
+    2> "$demo/browser.log" || { echo "the form-fill road failed:"; cat "$demo/browser.log"; exit 1; }
+  echo "   screenshots: $shots/1-signup-start-button.png (before),"
+  echo "                $shots/2-service-page.png (the service's page),"
+  echo "                $shots/3-signup-filled.png (after the fill)"
+fi
+
+echo "== renovo: one update run from the installation folder (answering y)"
+echo y | "$install/renovo" --text
 
 echo "== the installation folder after the run"
 (cd "$install" && find . -type f | sort)

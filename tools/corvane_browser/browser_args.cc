@@ -109,8 +109,10 @@ std::string BrowserUsage() {
          "                        and print the JSON result on its own line\n"
          "  --screenshot FILE     save the tab's picture as PNG\n"
          "  --window TEXT         run the next steps in the add-on window "
-         "whose\n"
-         "                        page address contains TEXT (waits for it)\n"
+         "(or the\n"
+         "                        other site's frame) whose page address "
+         "contains\n"
+         "                        TEXT (waits for it)\n"
          "  --tab                 run the next steps in the first tab again\n"
          "Exit status 0 when every step succeeded, 1 with a one-line reason\n"
          "otherwise. Settings: [browser] path, flags, host_map, headless.\n";

@@ -12,8 +12,9 @@
 //   --eval EXPRESSION    evaluate in the top document, await a Promise,
 //                        print the JSON result on its own line
 //   --screenshot FILE    the tab's picture as PNG
-//   --window TEXT        the steps after it run in the add-on window whose
-//                        page address contains TEXT (waits for it)
+//   --window TEXT        the steps after it run in the add-on window (or
+//                        the out-of-process frame) whose page address
+//                        contains TEXT (waits for it)
 //   --tab                the steps after it run in the first tab again
 //
 // Pure parsing; any thread.

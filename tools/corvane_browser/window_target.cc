@@ -9,7 +9,10 @@ namespace {
 
 bool IsWanted(const Json::Value& info, const std::string& text,
               const std::string& skip_target_id) {
-  return info.isObject() && info["type"].asString() == "page" &&
+  // A window's page, or a frame of another site inside a page (its own
+  // target), such as a service page shown over a site's page.
+  const std::string type = info.isObject() ? info["type"].asString() : "";
+  return (type == "page" || type == "iframe") &&
          info["targetId"].asString() != skip_target_id &&
          info["url"].asString().find(text) != std::string::npos;
 }

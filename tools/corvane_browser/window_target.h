@@ -15,8 +15,9 @@
 
 namespace corvane {
 
-// Waits up to timeout_ms for a page target other than `skip_target_id`
-// whose address contains `text`, and returns its attached session. Target
+// Waits up to timeout_ms for a page target other than `skip_target_id`, or
+// an out-of-process frame's target, whose address contains `text`, and
+// returns its attached session. Target
 // discovery is switched on for the browser session (it stays on), so a
 // window whose page arrives later is seen by its event, not by polling.
 // nullptr with *error at the deadline.
