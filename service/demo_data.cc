@@ -160,6 +160,12 @@ ServiceData DemoData() {
       // gift-card page: icon in an anchor element, submit by the button
       "ZZ20000003,gift.example.kr,11,544,0,0,icon_slot,gift_id,gift_pw,"
       "id,gift_submit",
+      // keystroke mode: values set with space keystrokes, then Enter
+      "ZZ20000004,login.example.com/keystroke.html,10,2048,65535,65535,"
+      "user_id,user_pw",
+      // filled only: the user presses the login button
+      "ZZ20000005,login.example.com/nosubmit.html,10,4096,65535,65535,"
+      "user_id,user_pw",
   };
   d.users = {{kDemoUserId, "홍길동", "01012345678", "04524",
               "서울특별시 중구 세종대로 110", "예제빌딩 3층", "19900102", "M",
@@ -168,6 +174,8 @@ ServiceData DemoData() {
       {kDemoUserId, "ZZ20000001", "gildong", "demo-pass-1", ""},
       {kDemoUserId, "ZZ20000002", "gildong.hong", "demo-pass-2", ""},
       {kDemoUserId, "ZZ20000003", "gift_gildong", "demo-pass-3", ""},
+      {kDemoUserId, "ZZ20000004", "gildong.keys", "demo-pass-4", ""},
+      {kDemoUserId, "ZZ20000005", "gildong.self", "demo-pass-5", ""},
   };
   VersionRow version;
   version.client_version = kDemoClientVersion;
