@@ -370,6 +370,11 @@ std::string E2eHarness::WaitForStat(
   }
 }
 
+std::vector<std::string> E2eHarness::loaded_addon_libraries() const {
+  return parts_->loader ? parts_->loader->loaded_libraries()
+                        : std::vector<std::string>();
+}
+
 std::shared_ptr<HostTab> E2eHarness::OpenTab(const std::string& url,
                                              std::string* error,
                                              bool new_window) {

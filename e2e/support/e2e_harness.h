@@ -102,6 +102,8 @@ class E2eHarness {
                           int64_t timeout_ms);
   // What the add-on loader could not load, one line each.
   std::vector<std::string> addon_problems() const;
+  // The add-on libraries the loader has loaded.
+  std::vector<std::string> loaded_addon_libraries() const;
 
   // A new tab (a new window when new_window) whose add-ons are sited,
   // navigated to url through its browser object and loaded. nullptr with

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "core/identity/registry_value.h"
 #include "core/text/text_convert.h"
 #include "e2e/support/e2e_test.h"
@@ -20,15 +22,23 @@ namespace {
 class E2eHarnessTest : public E2eTest {};
 
 TEST_F(E2eHarnessTest, BothAddonsLoadAndTheBrowserVersionIsRecorded) {
+  const size_t problems_before = harness().addon_problems().size();
   std::string error;
   auto tab = harness().OpenTab(
       E2eHarness::DemoUrl("shop.example.co.kr", "/join.html"), &error);
   ASSERT_NE(tab, nullptr) << error;
-  std::string problems;
-  for (const std::string& problem : harness().addon_problems()) {
-    problems += problem + "\n";
+  // The tab's add-ons were made and sited: both libraries are loaded and
+  // nothing went wrong for this tab.
+  ASSERT_EQ(harness().SyncTab(*tab), "");
+  const std::vector<std::string> problems = harness().addon_problems();
+  for (size_t i = problems_before; i < problems.size(); ++i) {
+    ADD_FAILURE() << problems[i];
   }
-  EXPECT_EQ(problems, "");
+  std::vector<std::string> loaded = harness().loaded_addon_libraries();
+  std::vector<std::string> built = BuiltAddonLibraries();
+  std::sort(loaded.begin(), loaded.end());
+  std::sort(built.begin(), built.end());
+  EXPECT_EQ(loaded, built);
 
   SqliteSettingsStore hives(harness().settings().user_hive,
                             harness().settings().machine_hive);
@@ -42,6 +52,18 @@ TEST_F(E2eHarnessTest, BothAddonsLoadAndTheBrowserVersionIsRecorded) {
             ERROR_SUCCESS);
   EXPECT_EQ(ToUtf8(version), harness().chromium().version());
   EXPECT_EQ(harness().CloseTab(tab), "");
+}
+
+TEST_F(E2eHarnessTest, FirstTabGetsBothAddons) {
+  // The tab Chromium opens at start (where corvane-browser opens its first
+  // address) is sited like any other: no add-on refused it.
+  std::string error;
+  auto first = harness().host().FirstTab(&error);
+  ASSERT_NE(first, nullptr) << error;
+  ASSERT_EQ(harness().SyncTab(*first), "");
+  for (const std::string& problem : harness().addon_problems()) {
+    ADD_FAILURE() << problem;
+  }
 }
 
 TEST_F(E2eHarnessTest, DemoPageGetsTheFormFillStartButton) {
