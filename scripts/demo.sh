@@ -136,6 +136,25 @@ else
   echo "   screenshots: $shots/1-signup-start-button.png (before),"
   echo "                $shots/2-service-page.png (the service's page),"
   echo "                $shots/3-signup-filled.png (after the fill)"
+
+  echo "== the sign-in road, headless, on $login"
+  "$browser" --headless --timeout 30 \
+    --open "$login" \
+    --wait "#jov_start_button img[alt='휴대폰번호로 로그인']" \
+    --screenshot "$shots/4-login-start-icon.png" \
+    --click "#jov_start_button img[alt='휴대폰번호로 로그인']" \
+    --window /html/dralo_view_ax.html \
+    --wait '#confirm:not([disabled])' \
+    --screenshot "$shots/5-web-view.png" \
+    --click '#confirm' \
+    --tab \
+    --wait '#echo' \
+    --eval "[...document.querySelectorAll('#echo tr')].map(r => r.cells[0].textContent + '=' + (r.cells[0].textContent.endsWith('_pw') ? '(' + r.cells[1].textContent.length + ' characters)' : r.cells[1].textContent)).join(' ')" \
+    --screenshot "$shots/6-login-submitted.png" \
+    2> "$demo/browser.log" || { echo "the sign-in road failed:"; cat "$demo/browser.log"; exit 1; }
+  echo "   screenshots: $shots/4-login-start-icon.png (the start icon),"
+  echo "                $shots/5-web-view.png (the service's account page),"
+  echo "                $shots/6-login-submitted.png (what the site received)"
 fi
 
 echo "== renovo: one update run from the installation folder (answering y)"
