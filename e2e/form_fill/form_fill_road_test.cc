@@ -358,20 +358,10 @@ TEST_F(FormFillRoadTest, PartnerRoadGoesThroughTheFloatingPopup) {
   }
 }
 
-TEST_F(FormFillRoadTest, PageOfAnotherHostGetsNothingFromTheScriptObject) {
-  auto tab = Open("shop.example.co.kr", "/join.html");
-  ASSERT_NE(tab, nullptr);
-  const auto& page = tab->page_session();
-  ASSERT_EQ(
-      WaitForSelector(page, "#kyx_start_button", true, clock(), kE2eTimeoutMs),
-      "");
-  // The object is published right after the button is placed.
-  ASSERT_EQ(harness().SyncTab(*tab), "");
-  // Every member only the service's pages may use, called by the demo page
-  // itself: each answers nothing, none throws past its promise.
-  Json::Value answers;
-  ASSERT_EQ(Evaluate(page,
-                     R"((async () => {
+// Calls every member that only the service's pages may use, in the
+// calling page, and answers {member: answer, errors: [...]}; a call that
+// rejects answers "rejected".
+constexpr char kServiceOnlyCalls[] = R"((async () => {
   const k = window.kyxbho;
   if (!k) return 'no script object';
   const errors = [];
@@ -401,9 +391,13 @@ TEST_F(FormFillRoadTest, PageOfAnotherHostGetsNothingFromTheScriptObject) {
   }
   out.errors = errors;
   return out;
-})())",
-                     &answers, kE2eTimeoutMs),
-            "");
+})())";
+
+// Checks that every service-only member answered nothing to `session`'s
+// page and that no script error escaped.
+void ExpectRefused(const std::shared_ptr<DevToolsSession>& session) {
+  Json::Value answers;
+  ASSERT_EQ(Evaluate(session, kServiceOnlyCalls, &answers, kE2eTimeoutMs), "");
   ASSERT_TRUE(answers.isObject()) << answers.toStyledString();
   for (const std::string& name : answers.getMemberNames()) {
     if (name == "errors") continue;
@@ -412,15 +406,65 @@ TEST_F(FormFillRoadTest, PageOfAnotherHostGetsNothingFromTheScriptObject) {
         << name << ": " << answer.toStyledString();
   }
   EXPECT_EQ(answers["errors"].size(), 0u) << answers["errors"].toStyledString();
-  // Nothing was filled.
+}
+
+// True when any text field of the session's page holds a value or any box
+// is checked.
+bool AnythingFilled(const std::shared_ptr<DevToolsSession>& session) {
   Json::Value filled;
-  ASSERT_EQ(Evaluate(page,
-                     "[...document.querySelectorAll('input[type=text], "
-                     "input[type=tel]')].some((e) => e.value !== '') || "
-                     "document.getElementById('agree_all').checked",
+  EXPECT_EQ(Evaluate(session,
+                     "[...document.querySelectorAll('input')].some((e) => "
+                     "(e.type === 'checkbox' || e.type === 'radio') ? "
+                     "e.checked : (e.type !== 'submit' && e.value !== ''))",
                      &filled, kE2eTimeoutMs),
             "");
-  EXPECT_FALSE(filled.asBool());
+  return filled.asBool();
+}
+
+TEST_F(FormFillRoadTest, PageOfAnotherHostGetsNothingFromTheScriptObject) {
+  auto tab = Open("shop.example.co.kr", "/join.html");
+  ASSERT_NE(tab, nullptr);
+  const auto& page = tab->page_session();
+  ASSERT_EQ(
+      WaitForSelector(page, "#kyx_start_button", true, clock(), kE2eTimeoutMs),
+      "");
+  // The object is published right after the button is placed.
+  ASSERT_EQ(harness().SyncTab(*tab), "");
+  // Called by the demo page itself: each answers nothing.
+  ExpectRefused(page);
+  EXPECT_FALSE(AnythingFilled(page));
+  EXPECT_EQ(harness().CloseTab(tab), "");
+}
+
+TEST_F(FormFillRoadTest, FrameOfAnotherSiteGetsNothingFromTheScriptObject) {
+  auto tab = Open("shop.example.co.kr", "/join.html");
+  ASSERT_NE(tab, nullptr);
+  const auto& page = tab->page_session();
+  // A signup page of another site in a frame of this one: it runs in a
+  // process of its own and gets its own button and script object.
+  const std::string frame_url =
+      E2eHarness::DemoUrl("market.example.kr", "/signup/form.html");
+  Json::Value ignored;
+  ASSERT_EQ(Evaluate(page,
+                     "(() => { const f = document.createElement('iframe');"
+                     " f.src = " +
+                         JsString(frame_url) +
+                         "; f.width = 600; f.height = 400;"
+                         " document.body.appendChild(f); return true; })()",
+                     &ignored, kE2eTimeoutMs),
+            "");
+  std::string error;
+  auto frame =
+      WaitForTargetSession(harness().chromium(), "market.example.kr",
+                           TargetKind::kFrame, clock(), kE2eTimeoutMs, &error);
+  ASSERT_NE(frame, nullptr) << error;
+  ASSERT_EQ(
+      WaitForSelector(frame, "#kyx_start_button", true, clock(), kE2eTimeoutMs),
+      "");
+  ASSERT_EQ(harness().SyncTab(*tab), "");
+  ExpectRefused(frame);
+  EXPECT_FALSE(AnythingFilled(frame));
+  EXPECT_FALSE(AnythingFilled(page));
   EXPECT_EQ(harness().CloseTab(tab), "");
 }
 
