@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <map>
 #include <sstream>
 
@@ -182,12 +183,16 @@ class UpdateEndToEndTest : public ::testing::TestWithParam<UpdateCase> {
     }
     client_settings_ = dir_ + "client.ini";
     service_settings_ = dir_ + "service.ini";
-    // Ends this test's browser only, not others running on the machine.
-    browser_name_ = "corvane-browser-e2e" + std::to_string(getpid());
+    // The browser program runs under a name of its own that
+    // [updater] browser_process names: the updater ends this test's browser
+    // only, and an updater run elsewhere on the machine (looking for
+    // "corvane-browser") leaves it alone.
+    browser_name_ = "update-e2e-browser" + std::to_string(getpid());
   }
 
   void TearDown() override {
-    renovo_.KillGroup();
+    if (renovo_.running()) renovo_.KillGroup();
+    // Also what the browser host started (Chromium), if anything is left.
     browser_.KillGroup();
     if (service_.running()) {
       service_.Signal(SIGTERM);
@@ -405,6 +410,16 @@ class UpdateEndToEndTest : public ::testing::TestWithParam<UpdateCase> {
                       end + 1 - (start == std::string::npos ? 0 : start + 1));
   }
 
+  // One line on standard error per stage, with the time since the case
+  // began: where a slow run spends it.
+  void Note(const char* stage) {
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started_);
+    std::cerr << "update_e2e " << GetParam().name << ": " << stage << " at "
+              << ms.count() / 1000.0 << " s\n";
+  }
+
+  const Deadline started_ = std::chrono::steady_clock::now();
   XWindowWatch watch_;
   std::string repo_, build_, service_program_;
   std::string dir_, install_, client_settings_, service_settings_;
@@ -435,13 +450,16 @@ TEST_P(UpdateEndToEndTest, UpdatesTheInstallationFolder) {
   ASSERT_FALSE(HasFailure());
 
   // The service, offering the new version.
+  Note("installed");
   ASSERT_NO_FATAL_FAILURE(MakeBundle());
   ASSERT_NO_FATAL_FAILURE(WriteServiceSettings(c.signed_with_other_key));
   ASSERT_NO_FATAL_FAILURE(ImportVersion(c.forced));
   ASSERT_NO_FATAL_FAILURE(StartService());
   ASSERT_NO_FATAL_FAILURE(WriteClientSettings(c.time_scale));
 
+  Note("service running");
   ASSERT_NO_FATAL_FAILURE(StartBrowser());
+  Note("browser on the demo page");
   std::map<std::string, std::string> before;
   if (c.signed_with_other_key) before = Snapshot(install_);
 
@@ -455,6 +473,7 @@ TEST_P(UpdateEndToEndTest, UpdatesTheInstallationFolder) {
   const unsigned long window = watch_.WaitForWindow(c.title, DeadlineIn(60));
   ASSERT_NE(window, 0u) << "no window \"" << c.title << "\"; "
                         << ReadFile(dir_ + "renovo.stderr");
+  Note("window shown");
   WindowImage image;
   if (!c.forced) {
     ASSERT_TRUE(watch_.WaitForContent(QuestionShown, DeadlineIn(30), &image))
@@ -482,6 +501,7 @@ TEST_P(UpdateEndToEndTest, UpdatesTheInstallationFolder) {
   EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
       << ReadFile(dir_ + "renovo.stderr");
 
+  Note("renovo ended");
   const std::string report = LastReport();
   if (!c.signed_with_other_key) {
     // The browser host was ended by the updater, and every file of the
@@ -511,8 +531,10 @@ TEST_P(UpdateEndToEndTest, UpdatesTheInstallationFolder) {
         << report;
   } else {
     // Nothing changed and no browser was ended; the failure was reported.
-    EXPECT_TRUE(browser_.running());
-    EXPECT_FALSE(browser_.WaitExit(DeadlineIn(0)).has_value());
+    const std::optional<int> ended = browser_.WaitExit(DeadlineIn(0));
+    EXPECT_FALSE(ended.has_value())
+        << "the browser ended, status " << ended.value_or(0) << ": "
+        << ReadFile(dir_ + "browser.stderr");
     EXPECT_TRUE(Snapshot(install_) == before);
     EXPECT_EQ(report.find(" result=0 "), std::string::npos) << report;
     EXPECT_NE(report.find("bundle_signature_invalid"), std::string::npos)

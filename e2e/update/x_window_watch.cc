@@ -314,15 +314,6 @@ Rect XWindowWatch::ScreenRect() {
   return {x, y, x + attributes.width, y + attributes.height};
 }
 
-bool XWindowWatch::WaitUntilGone(Deadline deadline) {
-  State& s = *state_;
-  if (!s.display || !s.window) return true;
-  while (s.Viewable(s.window)) {
-    if (!s.WaitForEvents(deadline)) return false;
-  }
-  return true;
-}
-
 std::string ArtifactFolder() {
   const char* folder = getenv("E2E_ARTIFACTS");
   std::string path = folder && *folder

@@ -68,10 +68,6 @@ class XWindowWatch {
   // The watched window's position on the screen and size.
   Rect ScreenRect();
 
-  // Waits until the watched window is no longer viewable (unmapped or
-  // destroyed); false at the deadline.
-  bool WaitUntilGone(Deadline deadline);
-
  private:
   struct State;
   std::unique_ptr<State> state_;
