@@ -153,7 +153,14 @@ bool LinuxFiles::CreateFolders(const std::string& path) {
 }
 
 WriteProbe LinuxFiles::ProbeWrite(const std::string& path) {
-  Fd fd(open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK));
+  int raw = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  if (raw < 0 && errno == ETXTBSY) {
+    // A running program (the updater itself): it cannot be opened for
+    // writing, but ReplaceFile renames a new file over it, which it may.
+    // Its lock decides, as for any other file.
+    raw = open(path.c_str(), O_RDONLY | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
+  }
+  Fd fd(raw);
   if (fd.get() < 0) {
     return errno == ENOENT ? WriteProbe::kMissing : WriteProbe::kDenied;
   }

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -76,6 +77,41 @@ TEST_F(LinuxFilesTest, ProbeTellsFreeMissingLockedAndDenied) {
   EXPECT_EQ(files_.ProbeWrite(root_), WriteProbe::kDenied);
   // The probe neither created nor truncated anything.
   EXPECT_EQ(ReadAll(file), "library");
+}
+
+// A running program cannot be opened for writing, yet a new file renamed
+// over it replaces it: the updater can update itself.
+TEST_F(LinuxFilesTest, RunningProgramProbesFreeAndIsReplaced) {
+  const std::string program = root_ + "running";
+  std::filesystem::copy_file("/bin/cat", program);
+  int input[2], exec_done[2];
+  ASSERT_EQ(pipe2(input, O_CLOEXEC), 0);
+  ASSERT_EQ(pipe2(exec_done, O_CLOEXEC), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    // cat waits on its input, which the parent holds open.
+    dup2(input[0], 0);
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(input[0]);
+  close(exec_done[1]);
+  // The exec closed the child's copy of exec_done: end of file here.
+  char byte;
+  ASSERT_EQ(read(exec_done[0], &byte, 1), 0);
+  close(exec_done[0]);
+  ASSERT_LT(open(program.c_str(), O_WRONLY | O_CLOEXEC), 0);
+  EXPECT_EQ(errno, ETXTBSY);
+
+  EXPECT_EQ(files_.ProbeWrite(program), WriteProbe::kFree);
+  EXPECT_TRUE(files_.ReplaceFile(
+      program, [](ByteSink& sink) { return sink.Write("new"); }));
+  EXPECT_EQ(ReadAll(program), "new");
+  close(input[1]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST_F(LinuxFilesTest, ReplaceKeepsTheOldContentWholeForAnOpenReader) {
