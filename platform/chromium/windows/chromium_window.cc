@@ -60,7 +60,7 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::Open(
     return nullptr;
   }
   window->window_id_ = found.result()["windowId"].asInt64();
-  window->MeasureInsets();
+  window->ApplyViewport(rect);
 
   // The target's end comes as an event of the browser's session, on the
   // reader thread (or whatever loop that session has): hand it over.
@@ -103,14 +103,14 @@ void ChromiumWindow::Apply(const MirroredState& state) {
       browser->Call("Browser.setWindowBounds", params, kCallTimeoutMs);
     }
     if (was_minimized || shown_->rect != state.rect) {
-      const Rect outer = OuterRect(state.rect);
       Json::Value bounds(Json::objectValue);
-      bounds["left"] = outer.left;
-      bounds["top"] = outer.top;
-      bounds["width"] = std::max(outer.width(), 1);
-      bounds["height"] = std::max(outer.height(), 1);
+      bounds["left"] = state.rect.left;
+      bounds["top"] = state.rect.top;
+      bounds["width"] = std::max(state.rect.width(), 1);
+      bounds["height"] = std::max(state.rect.height(), 1);
       params["bounds"] = bounds;
       browser->Call("Browser.setWindowBounds", params, kCallTimeoutMs);
+      if (state.rect.size() != viewport_) ApplyViewport(state.rect);
     }
   }
   const bool opacity_changed = !shown_ || shown_->alpha != state.alpha;
@@ -145,45 +145,15 @@ void ChromiumWindow::ApplyOpacity() {
   page_->Send("Runtime.evaluate", params, nullptr);
 }
 
-void ChromiumWindow::MeasureInsets() {
-  // The page's window reports its outer and inner sizes once the renderer
-  // has them (right after the target is made they can still be zero); the
-  // difference stays the same whatever the window's size.
+void ChromiumWindow::ApplyViewport(const Rect& rect) {
+  if (closed_ || !page_) return;
   Json::Value params(Json::objectValue);
-  params["expression"] =
-      "new Promise(resolve => {"
-      " const measure = () => {"
-      "  if (outerWidth <= 0 || outerHeight <= 0 || innerWidth <= 0 ||"
-      "      innerHeight <= 0) return false;"
-      "  resolve([outerWidth - innerWidth, outerHeight - innerHeight]);"
-      "  return true;"
-      " };"
-      " if (measure()) return;"
-      " addEventListener('resize', measure);"
-      " setTimeout(() => resolve([0, 0]), 1000);"
-      "})";
-  params["awaitPromise"] = true;
-  params["returnByValue"] = true;
-  const DevToolsReply reply =
-      page_->Call("Runtime.evaluate", params, kCallTimeoutMs);
-  if (!reply.ok()) return;
-  const Json::Value& value = reply.result()["result"]["value"];
-  if (!value.isArray() || value.size() != 2 || !value[0].isInt() ||
-      !value[1].isInt()) {
-    return;
-  }
-  // Anything beyond a browser's frame and toolbars is a wrong reading.
-  const int width = value[0].asInt();
-  const int height = value[1].asInt();
-  if (width < 0 || width > 200 || height < 0 || height > 400) return;
-  insets_ = Size{width, height};
-}
-
-Rect ChromiumWindow::OuterRect(const Rect& rect) const {
-  const int32_t left = rect.left - insets_.width / 2;
-  const int32_t top = rect.top - insets_.height;
-  return Rect{left, top, left + rect.width() + insets_.width,
-              top + rect.height() + insets_.height};
+  params["width"] = std::max(rect.width(), 1);
+  params["height"] = std::max(rect.height(), 1);
+  params["deviceScaleFactor"] = 0;  // the screen's own
+  params["mobile"] = false;
+  page_->Send("Emulation.setDeviceMetricsOverride", params, nullptr);
+  viewport_ = rect.size();
 }
 
 void ChromiumWindow::OnTargetGone() {
@@ -214,10 +184,9 @@ std::optional<ChromiumWindowBounds> ChromiumWindow::QueryBounds() {
   if (!reply.ok()) return std::nullopt;
   const Json::Value& b = reply.result()["bounds"];
   ChromiumWindowBounds bounds;
-  const int32_t left = b["left"].asInt() + insets_.width / 2;
-  const int32_t top = b["top"].asInt() + insets_.height;
-  bounds.rect = {left, top, left + b["width"].asInt() - insets_.width,
-                 top + b["height"].asInt() - insets_.height};
+  bounds.rect = {b["left"].asInt(), b["top"].asInt(),
+                 b["left"].asInt() + b["width"].asInt(),
+                 b["top"].asInt() + b["height"].asInt()};
   bounds.minimized = b["windowState"].asString() == "minimized";
   return bounds;
 }

@@ -10,11 +10,11 @@
 // (IsWindowTarget), so the browser host can tell these windows from the
 // user's tabs when they attach and gives them no add-ons.
 //
-// A Chromium window has parts of its own around the page (a headless or
-// windowed browser window keeps room for its tab strip and toolbar): they
-// are measured once when the window opens, and the window is made that
-// much larger than the model window, so the page gets exactly the model
-// window's area on the screen.
+// A Chromium window keeps room for the browser's own parts (a headless
+// window too keeps room for a tab strip and toolbar), so its page would
+// get less than the model window's area: the page's viewport is set to
+// the model window's size (Emulation.setDeviceMetricsOverride), and the
+// page lays out and draws exactly as the window it stands for.
 //
 // When Chromium closes the window (the user closed it, or the browser
 // ended) the window is closed, the optional on_gone callback runs on the
@@ -90,21 +90,15 @@ class ChromiumWindow : public WindowMirror {
   // Closes the target; idempotent.
   void Close();
 
-  // The page's area of the window (Chromium's window bounds less the
-  // browser's own parts) as Chromium reports it now.
+  // The window's bounds as Chromium reports them now.
   std::optional<ChromiumWindowBounds> QueryBounds();
-  // How much larger than its page the Chromium window is: the width of
-  // its side borders together and the height of its parts above the page.
-  Size chrome_insets() const { return insets_; }
 
  private:
   ChromiumWindow(std::shared_ptr<DevToolsSession> browser, MessageLoop& loop)
       : browser_(std::move(browser)), loop_(loop) {}
   void ApplyOpacity();
+  void ApplyViewport(const Rect& rect);
   void OnTargetGone();
-  void MeasureInsets();
-  // The window's outer bounds for a page area of `rect`.
-  Rect OuterRect(const Rect& rect) const;
 
   // The browser's session: it stays a valid (closed) object after the
   // connection is gone, so a window closed late does no harm.
@@ -112,13 +106,14 @@ class ChromiumWindow : public WindowMirror {
   MessageLoop& loop_;
   std::shared_ptr<DevToolsSession> page_;
   int64_t window_id_ = 0;
-  Size insets_;
   DevToolsSession::SubscriptionId detach_subscription_ = 0;
   // Lets the reader thread's detach notice find out whether this still
   // exists when its task runs.
   std::shared_ptr<ChromiumWindow*> self_ =
       std::make_shared<ChromiumWindow*>(this);
   std::optional<MirroredState> shown_;
+  // The page's viewport size last set.
+  Size viewport_;
   std::function<void()> on_gone_;
   bool closed_ = false;
 };

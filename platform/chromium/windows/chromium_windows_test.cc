@@ -234,12 +234,23 @@ TEST_F(ChromiumWindowsTest, ControlShowsItsPageInAWindowThatFollowsTheModel) {
   EXPECT_EQ(control->browser()->get_Document(&document), S_OK);
   EXPECT_EQ(Evaluate(*control, "document.title").asString(), "hosted");
 
-  // Shown: the model's bounds.
+  // Moved while hidden, then shown: the model's bounds, and the page gets
+  // the window's size.
+  windows.MoveWindow(top, {40, 50, 460, 380}, false);
   windows.ShowWindow(top, ShowCommand::kShowNoActivate);
   bounds = chromium->QueryBounds();
   ASSERT_TRUE(bounds.has_value());
   EXPECT_FALSE(bounds->minimized);
-  EXPECT_EQ(bounds->rect, (Rect{50, 60, 450, 360}));
+  EXPECT_EQ(bounds->rect, (Rect{40, 50, 460, 380}));
+  EXPECT_EQ(CompactJson(Evaluate(
+                *control,
+                "new Promise(resolve => {"
+                " const fits = () => innerWidth === 420 &&"
+                "  innerHeight === 330 && (resolve('fits'), true);"
+                " if (!fits()) addEventListener('resize', fits);"
+                " setTimeout(() => resolve([innerWidth, innerHeight]), 5000);"
+                "})")),
+            "\"fits\"");
   EXPECT_EQ(Evaluate(*control, "document.visibilityState").asString(),
             "visible");
 
