@@ -436,12 +436,9 @@ TEST_F(FormFillRoadTest, PageOfAnotherHostGetsNothingFromTheScriptObject) {
   EXPECT_EQ(harness().CloseTab(tab), "");
 }
 
-// Disabled: in some runs the framed page never gets its button nor its
-// script object (the add-on is not told that the out-of-process frame's
-// document completed), so the calls below cannot be made; enable it once
-// that is reliable.
-TEST_F(FormFillRoadTest,
-       DISABLED_FrameOfAnotherSiteGetsNothingFromTheScriptObject) {
+// A frame added to a loaded page: the end of its load is the tab's
+// DownloadComplete, where the add-on places the frame's button.
+TEST_F(FormFillRoadTest, FrameOfAnotherSiteGetsNothingFromTheScriptObject) {
   // The framed site's field list is fetched once by a visit of its own:
   // a frame whose list is still on its way gets its button only at a
   // later look (a change of its document), which this page never makes.

@@ -586,7 +586,10 @@ void ChromiumTab::Complete(Frame& frame) {
   frame.complete_pending = false;
   ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
   const Variant url(ToWide(frame.url));
-  if (frame.id == top_frame_id_) {
+  // The tab's download activity ended: the top frame stopped loading, or
+  // a frame did while the rest of the tab was done (a frame added to a
+  // loaded page).
+  if (frame.id == top_frame_id_ || !IsLoading()) {
     for (const auto& sink : Sinks()) sink->DownloadComplete();
   }
   if (!complete) return;

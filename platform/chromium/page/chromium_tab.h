@@ -13,8 +13,9 @@
 // and raises the browser events on the top-level browser's sinks:
 // BeforeNavigate2 when a frame starts a navigation to another document,
 // NavigateComplete2 when it committed, DocumentComplete when the frame
-// stopped loading (for the top level preceded by DownloadComplete, with
-// Busy false by then). Calls of page script to published script objects
+// stopped loading (preceded by DownloadComplete, with Busy false by then,
+// for the top level and for a frame that ends the tab's loading, such as a
+// frame added to a loaded page). Calls of page script to published script objects
 // (binding calls of the page's world) are routed to the object published
 // in the calling frame's current document, with the frame's origin as the
 // browser reports it; a call whose claimed origin differs, or that names

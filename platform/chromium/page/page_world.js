@@ -28,11 +28,17 @@
     for (const text of queued) binding(text);
     return true;
   };
+  let retries = 0;
+  const retry = () => {
+    if (takeBinding() || waiting.length === 0 || ++retries > 500) return;
+    setTimeout(retry, 20);
+  };
   const send = (text) => {
     if (takeBinding()) {
       binding(text);
     } else if (waiting.length < 1000) {
       waiting.push(text);
+      if (waiting.length === 1) setTimeout(retry, 20);
     }
   };
 
