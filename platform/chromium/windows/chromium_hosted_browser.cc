@@ -116,6 +116,12 @@ ChromiumHostedBrowser::~ChromiumHostedBrowser() {
   // The add-on let go of the control: no OnQuit reaches it.
   if (browser_) browser_->Detach();
   if (tab_) tab_->Close();
+  tab_.reset();
+  // The window's page may still send events until Chromium has closed its
+  // target, and the loop they were posted to may end before that (the
+  // tab's thread ending with its add-ons): from now on they are dropped on
+  // the reader thread.
+  if (window_) window_->page()->SetEventLoop(nullptr);
   window_.reset();
   // An installed handler may hold the default handler, which holds the
   // state: let go of what the state holds so that nothing keeps it alive.
