@@ -40,13 +40,21 @@ TEST_F(SignInRoadTest, EachSubmitMeansFillsAndSubmitsTheChosenAccount) {
     const char* login_id;
     const char* password;
     bool submits;
+    bool keystrokes;  // the page counted key presses before the post
   } kCases[] = {
       // Inline icon; Enter submits.
       {"enter", "login.example.com", "/", "ZZ20000001", "user_id", "user_pw",
-       "gildong", "demo-pass-1", true},
+       "gildong", "demo-pass-1", true, false},
       // The icon inside an anchor element; the submit button is clicked.
       {"submit_control", "gift.example.kr", "/", "ZZ20000003", "gift_id",
-       "gift_pw", "gift_gildong", "demo-pass-3", true},
+       "gift_pw", "gift_gildong", "demo-pass-3", true, false},
+      // Keystroke mode: the values go in with space keystrokes over three
+      // timer ticks, then Enter.
+      {"keystroke", "login.example.com", "/keystroke.html", "ZZ20000004",
+       "user_id", "user_pw", "gildong.keys", "demo-pass-4", true, true},
+      // No submit: the values are filled and the page stays.
+      {"no_submit", "login.example.com", "/nosubmit.html", "ZZ20000005",
+       "user_id", "user_pw", "gildong.self", "demo-pass-5", false, false},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -89,6 +97,28 @@ TEST_F(SignInRoadTest, EachSubmitMeansFillsAndSubmitsTheChosenAccount) {
       ASSERT_EQ(WaitForEcho(harness(), page, &posted), "");
       EXPECT_EQ(posted[c.id_field], c.login_id);
       EXPECT_EQ(posted[c.pw_field], c.password);
+      if (c.keystrokes) EXPECT_NE(posted["keys_seen"], "0");
+    } else {
+      // Filled in place; the view is gone once the fill is done, and the
+      // page is still the login page with nothing posted.
+      ASSERT_EQ(WaitForCondition(
+                    page,
+                    "document.getElementById(" + JsString(c.id_field) +
+                        ").value === " + JsString(c.login_id) +
+                        " && document.getElementById(" + JsString(c.pw_field) +
+                        ").value === " + JsString(c.password),
+                    clock(), kE2eTimeoutMs),
+                "");
+      EXPECT_EQ(WaitForTargetGone(harness().chromium(), kWebViewPage, clock(),
+                                  kE2eTimeoutMs),
+                "");
+      Json::Value still;
+      ASSERT_EQ(Evaluate(page,
+                         "location.pathname + ' ' +"
+                         " !!document.getElementById('echo')",
+                         &still, kE2eTimeoutMs),
+                "");
+      EXPECT_EQ(still.asString(), std::string(c.path) + " false");
     }
     ASSERT_EQ(SaveScreenshot(page, std::string("sign_in_") + c.name + "_done",
                              kE2eTimeoutMs),
@@ -97,6 +127,203 @@ TEST_F(SignInRoadTest, EachSubmitMeansFillsAndSubmitsTheChosenAccount) {
                                 kE2eTimeoutMs),
               "");
   }
+}
+
+TEST_F(SignInRoadTest, ClosingTheIconReportsItOnce) {
+  std::string error;
+  TabCloser closer{
+      harness().OpenTab(E2eHarness::DemoUrl("login.example.com", "/"), &error)};
+  ASSERT_NE(closer.tab, nullptr) << error;
+  const auto page = closer.tab->page_session();
+  ASSERT_EQ(WaitForStartIcon(harness(), page), "");
+  const size_t before = CountStatEvents(harness(), "ZZ20000001", "2");
+
+  // The close control: CloseIconBar reports event 2, the page hides the
+  // block itself.
+  ASSERT_EQ(ClickSelector(page, kIconClose, clock(), kE2eTimeoutMs), "");
+  EXPECT_EQ(harness().WaitForStat(
+                [&](const StatRow&) {
+                  return CountStatEvents(harness(), "ZZ20000001", "2") > before;
+                },
+                kE2eTimeoutMs),
+            "");
+  Json::Value display;
+  ASSERT_EQ(Evaluate(page,
+                     "getComputedStyle(document.getElementById("
+                     "'jov_start_button')).display",
+                     &display, kE2eTimeoutMs),
+            "");
+  EXPECT_EQ(display.asString(), "none");
+}
+
+TEST_F(SignInRoadTest, HoveringAFloatingPanelSiteInputReportsThePanel) {
+  std::string error;
+  TabCloser closer{harness().OpenTab(
+      E2eHarness::DemoUrl("portal.example.co.kr", "/"), &error,
+      /*new_window=*/true)};
+  ASSERT_NE(closer.tab, nullptr) << error;
+  const auto page = closer.tab->page_session();
+  // A floating-panel site gets no icon in the page.
+  Json::Value icon;
+  ASSERT_EQ(Evaluate(page, "!!document.getElementById('jov_start_button')",
+                     &icon, kE2eTimeoutMs),
+            "");
+  EXPECT_FALSE(icon.asBool());
+  // The login inputs are found once the page has loaded: the toast for
+  // the site comes then, and from then on the add-on follows the mouse.
+  std::shared_ptr<DevToolsSession> toast =
+      WaitForTargetSession(harness().chromium(), kToastPage, TargetKind::kPage,
+                           clock(), kE2eTimeoutMs, &error);
+  ASSERT_NE(toast, nullptr) << error;
+  EXPECT_EQ(WaitForCondition(toast,
+                             "document.getElementById('site').textContent"
+                             " === 'portal.example.co.kr'",
+                             clock(), kE2eTimeoutMs),
+            "");
+
+  // The page counts the mouse-overs it sees, in the document, so a wait
+  // on the page wakes with each.
+  Json::Value ignored;
+  ASSERT_EQ(Evaluate(page,
+                     "document.addEventListener('mouseover', e => {"
+                     " const b = document.body;"
+                     " b.dataset.overs = Number(b.dataset.overs || 0) + 1;"
+                     " b.dataset.last = e.target.name || e.target.tagName;"
+                     "}, true), true",
+                     &ignored, kE2eTimeoutMs),
+            "");
+  // Moves the mouse to the centre of `selector`'s element and waits until
+  // the page saw it enter the element called `name`.
+  const auto move_to = [&](const std::string& selector,
+                           const std::string& name) -> std::string {
+    Json::Value box;
+    std::string failed = ElementBox(page, selector, &box, kE2eTimeoutMs);
+    if (!failed.empty()) return failed;
+    Json::Value move(Json::objectValue);
+    move["type"] = "mouseMoved";
+    move["x"] = box["x"].asDouble() + box["width"].asDouble() / 2;
+    move["y"] = box["y"].asDouble() + box["height"].asDouble() / 2;
+    const DevToolsReply reply = page->Call("Input.dispatchMouseEvent", move);
+    if (!reply.ok()) return reply.error().ToString();
+    return WaitForCondition(page,
+                            "document.body.dataset.last === " + JsString(name),
+                            clock(), kE2eTimeoutMs);
+  };
+
+  // The mouse over the id input (coming from the heading, so the page sees
+  // it enter): the panel is shown for the site (event 3), once for the
+  // document however often the mouse comes back.
+  ASSERT_EQ(move_to("h1", "H1"), "");
+  ASSERT_EQ(move_to("input[name=loginId]", "loginId"), "");
+  EXPECT_EQ(WaitForStatEvent(harness(), "ZZ20000002", "3"), "");
+  ASSERT_EQ(move_to("h1", "H1"), "");
+  ASSERT_EQ(move_to("input[name=loginId]", "loginId"), "");
+  EXPECT_EQ(CountStatEvents(harness(), "ZZ20000002", "3"), 1u);
+  EXPECT_EQ(CountStatEvents(harness(), "ZZ20000002", "1"), 0u);
+}
+
+TEST_F(SignInRoadTest, PageCallingServiceOnlyMembersChangesNothing) {
+  std::string error;
+  TabCloser closer{
+      harness().OpenTab(E2eHarness::DemoUrl("login.example.com", "/"), &error)};
+  ASSERT_NE(closer.tab, nullptr) << error;
+  const auto page = closer.tab->page_session();
+  ASSERT_EQ(WaitForStartIcon(harness(), page), "");
+
+  // The login page is not the service: every member but StartClient and
+  // CloseIconBar is refused. Each call settles without a value (nothing of
+  // the add-on's state comes out) and no error escapes it.
+  Json::Value outcomes;
+  ASSERT_EQ(Evaluate(page,
+                     "(async () => {"
+                     " const calls = [['Deinitialize'], ['Exec', 0],"
+                     "  ['PutAccountInfo', 'intruder', 'stolen', 1],"
+                     "  ['GetPopupOpenType'], ['GetToastPopupChannelID'],"
+                     "  ['GetToastPopupSiteUrl'], ['GetToastPopupCtgCode'],"
+                     "  ['ToastPopupWindow', 'login.example.com'],"
+                     "  ['ToastPopupClose'], ['ToastPopupDisplayTime', 0],"
+                     "  ['ToastPopupSkipMinute', 1440],"
+                     "  ['ToastPopupStartClient', document],"
+                     "  ['ToastPopupResizeWindow', 10, 10],"
+                     "  ['DocumentEventHandlerClose', document]];"
+                     " const out = {};"
+                     " for (const [name, ...args] of calls) {"
+                     "  try { const v = await window.dralobho[name](...args);"
+                     "   out[name] = v === undefined || v === null ?"
+                     "    'nothing' : 'value ' + v; }"
+                     "  catch (e) { out[name] = 'rejected'; }"
+                     " }"
+                     " return out;"
+                     "})()",
+                     &outcomes, kE2eTimeoutMs),
+            "");
+  for (const std::string& name : outcomes.getMemberNames()) {
+    EXPECT_EQ(outcomes[name].asString().rfind("value", 0), std::string::npos)
+        << name << ": " << outcomes[name].asString();
+  }
+  EXPECT_EQ(outcomes.size(), 14u);
+
+  // Nothing was filled, no toast skip was stored, and the add-on still
+  // works: the icon opens the web view (so Deinitialize and Exec did not
+  // run), whose cancel closes it without filling anything.
+  Json::Value values;
+  ASSERT_EQ(Evaluate(page,
+                     "document.getElementById('user_id').value +"
+                     " document.getElementById('user_pw').value",
+                     &values, kE2eTimeoutMs),
+            "");
+  EXPECT_EQ(values.asString(), "");
+  EXPECT_EQ(ClickSelector(page, kStartImage, clock(), kE2eTimeoutMs), "");
+  std::shared_ptr<DevToolsSession> view;
+  ASSERT_EQ(WaitForWebView(harness(), &view), "");
+  ASSERT_EQ(ClickSelector(view, "#cancel", clock(), kE2eTimeoutMs), "");
+  EXPECT_EQ(WaitForTargetGone(harness().chromium(), kWebViewPage, clock(),
+                              kE2eTimeoutMs),
+            "");
+  ASSERT_EQ(Evaluate(page,
+                     "document.getElementById('user_id').value +"
+                     " document.getElementById('user_pw').value",
+                     &values, kE2eTimeoutMs),
+            "");
+  EXPECT_EQ(values.asString(), "");
+  EXPECT_EQ(ToastSkipMinutes(harness()), 0u);
+}
+
+TEST_F(SignInRoadTest, WebViewClosedByTheUserLeavesTheAddonReady) {
+  std::string error;
+  TabCloser closer{
+      harness().OpenTab(E2eHarness::DemoUrl("login.example.com", "/"), &error)};
+  ASSERT_NE(closer.tab, nullptr) << error;
+  const auto page = closer.tab->page_session();
+  ASSERT_EQ(WaitForStartIcon(harness(), page), "");
+  ASSERT_EQ(ClickSelector(page, kStartImage, clock(), kE2eTimeoutMs), "");
+  std::shared_ptr<DevToolsSession> view;
+  ASSERT_EQ(WaitForWebView(harness(), &view), "");
+
+  // The user closes the window (its close box): Chromium ends the target.
+  Json::Value close(Json::objectValue);
+  close["targetId"] = view->target_id();
+  ASSERT_TRUE(harness()
+                  .chromium()
+                  .browser_session()
+                  ->Call("Target.closeTarget", close)
+                  .ok());
+  ASSERT_EQ(WaitForTargetGone(harness().chromium(), kWebViewPage, clock(),
+                              kE2eTimeoutMs),
+            "");
+
+  // A second sign-in from the page (as the icon's click does) opens a new
+  // view, and its account reaches the page.
+  Json::Value ignored;
+  ASSERT_EQ(Evaluate(page, "dralobho.StartClient(document).then(() => true)",
+                     &ignored, kE2eTimeoutMs),
+            "");
+  ASSERT_EQ(WaitForWebView(harness(), &view), "");
+  ASSERT_EQ(ClickSelector(view, "#confirm", clock(), kE2eTimeoutMs), "");
+  std::map<std::string, std::string> posted;
+  ASSERT_EQ(WaitForEcho(harness(), page, &posted), "");
+  EXPECT_EQ(posted["user_id"], "gildong");
+  EXPECT_EQ(posted["user_pw"], "demo-pass-1");
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include "e2e/support/page_probe.h"
 #include "platform/chromium/devtools/page_commands.h"
+#include "platform/linux/sqlite_store/sqlite_settings_store.h"
+#include "signin/signin_settings.h"
 
 namespace corvane {
 
@@ -30,6 +32,17 @@ std::string WaitForWebView(E2eHarness& harness,
                        " return !!b && !b.disabled; })()",
                        harness.clock(), kE2eTimeoutMs);
   if (!error.empty()) return "web view's accounts: " + error;
+  // The page then fits the window to its content (320 pixels wide): clicks
+  // wait until the window has its final size.
+  Json::Value fitted;
+  error = Evaluate(*view,
+                   "new Promise(resolve => {"
+                   " const fits = () => innerWidth === 320 &&"
+                   "  (resolve(true), true);"
+                   " if (!fits()) addEventListener('resize', fits);"
+                   "})",
+                   &fitted, kE2eTimeoutMs);
+  if (!error.empty()) return "web view's size: " + error;
   return "";
 }
 
@@ -80,6 +93,12 @@ size_t CountStatEvents(E2eHarness& harness, const std::string& channel_code,
     }
   }
   return count;
+}
+
+uint32_t ToastSkipMinutes(E2eHarness& harness) {
+  SqliteSettingsStore hives(harness.settings().user_hive,
+                            harness.settings().machine_hive);
+  return ReadSkipTime(hives);
 }
 
 }  // namespace corvane

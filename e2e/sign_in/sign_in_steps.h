@@ -11,6 +11,7 @@
 
 #include <json/json.h>
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -55,6 +56,10 @@ std::string WaitForStatEvent(E2eHarness& harness,
 // The recorded statistics events of `event_type` for `channel_code`.
 size_t CountStatEvents(E2eHarness& harness, const std::string& channel_code,
                        const std::string& event_type);
+
+// The toast skip time the user hive holds (SkipTime under the sign-in
+// product key), minutes since 1970; 0 when none.
+uint32_t ToastSkipMinutes(E2eHarness& harness);
 
 }  // namespace corvane
 
