@@ -18,6 +18,9 @@
 namespace corvane {
 namespace {
 
+// Each page opens in a window of its own: a new tab in the same window
+// could land in an add-on's window (the toast's, the web view's), the
+// window Chromium last made active.
 class SignInRoadTest : public E2eTest {
  protected:
   // Closes the tab at the end of a test, also when an assertion stopped it.
@@ -59,8 +62,8 @@ TEST_F(SignInRoadTest, EachSubmitMeansFillsAndSubmitsTheChosenAccount) {
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
     std::string error;
-    TabCloser closer{
-        harness().OpenTab(E2eHarness::DemoUrl(c.host, c.path), &error)};
+    TabCloser closer{harness().OpenTab(E2eHarness::DemoUrl(c.host, c.path),
+                                       &error, /*new_window=*/true)};
     ASSERT_NE(closer.tab, nullptr) << error;
     const auto page = closer.tab->page_session();
 
@@ -132,7 +135,8 @@ TEST_F(SignInRoadTest, EachSubmitMeansFillsAndSubmitsTheChosenAccount) {
 TEST_F(SignInRoadTest, ClosingTheIconReportsItOnce) {
   std::string error;
   TabCloser closer{
-      harness().OpenTab(E2eHarness::DemoUrl("login.example.com", "/"), &error)};
+      harness().OpenTab(E2eHarness::DemoUrl("login.example.com", "/"), &error,
+                        /*new_window=*/true)};
   ASSERT_NE(closer.tab, nullptr) << error;
   const auto page = closer.tab->page_session();
   ASSERT_EQ(WaitForStartIcon(harness(), page), "");
@@ -225,7 +229,8 @@ TEST_F(SignInRoadTest, HoveringAFloatingPanelSiteInputReportsThePanel) {
 TEST_F(SignInRoadTest, PageCallingServiceOnlyMembersChangesNothing) {
   std::string error;
   TabCloser closer{
-      harness().OpenTab(E2eHarness::DemoUrl("login.example.com", "/"), &error)};
+      harness().OpenTab(E2eHarness::DemoUrl("login.example.com", "/"), &error,
+                        /*new_window=*/true)};
   ASSERT_NE(closer.tab, nullptr) << error;
   const auto page = closer.tab->page_session();
   ASSERT_EQ(WaitForStartIcon(harness(), page), "");
@@ -292,7 +297,8 @@ TEST_F(SignInRoadTest, PageCallingServiceOnlyMembersChangesNothing) {
 TEST_F(SignInRoadTest, WebViewClosedByTheUserLeavesTheAddonReady) {
   std::string error;
   TabCloser closer{
-      harness().OpenTab(E2eHarness::DemoUrl("login.example.com", "/"), &error)};
+      harness().OpenTab(E2eHarness::DemoUrl("login.example.com", "/"), &error,
+                        /*new_window=*/true)};
   ASSERT_NE(closer.tab, nullptr) << error;
   const auto page = closer.tab->page_session();
   ASSERT_EQ(WaitForStartIcon(harness(), page), "");
