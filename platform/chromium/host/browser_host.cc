@@ -151,6 +151,12 @@ size_t BrowserHost::ReapEndedTabs() {
   return count;
 }
 
+bool BrowserHost::WaitForEndedTabs(size_t count, int64_t timeout_ms) {
+  std::unique_lock<std::mutex> lock(mutex_);
+  return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
+                           [&] { return ended_.size() >= count; });
+}
+
 void BrowserHost::WaitUntilAllTabsEnded() {
   std::unique_lock<std::mutex> lock(mutex_);
   changed_.wait(lock, [this] {

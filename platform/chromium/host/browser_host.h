@@ -54,6 +54,9 @@ class BrowserHost {
   size_t open_tab_count();
   // Joins the threads of the tabs that ended; how many.
   size_t ReapEndedTabs();
+  // Waits up to timeout_ms until at least `count` ended tabs wait to be
+  // reaped; whether they do.
+  bool WaitForEndedTabs(size_t count, int64_t timeout_ms);
   // Waits until no tab is open (the user closed the last one or Chromium
   // ended) or Chromium's pipe closed.
   void WaitUntilAllTabsEnded();

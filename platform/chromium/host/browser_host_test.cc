@@ -264,6 +264,8 @@ TEST_F(BrowserHostTest, EachTabHasItsThreadAddonsAndEvents) {
   ASSERT_TRUE(journal_.WaitFor("tab2 released on its thread", clock_));
   EXPECT_TRUE(journal_.WaitFor("tab2 OnQuit", clock_));
   second.reset();
+  // The thread still closes the page model after releasing the add-ons.
+  ASSERT_TRUE(host->WaitForEndedTabs(1, 20000));
   EXPECT_EQ(host->ReapEndedTabs(), 1u);
   EXPECT_EQ(host->open_tab_count(), 1u);
   EXPECT_EQ(journal_.Count("tab1 released on its thread"), 0u);

@@ -337,6 +337,13 @@ void ChromiumTab::OnContextCreated(
     return;
   }
   if (context["name"].asString() != kPageWorld) return;
+  // After a process swap the session's binding may never reach a world
+  // made before it was restored in the new process: give this world its
+  // own (the page script takes it at its next message).
+  Json::Value binding(Json::objectValue);
+  binding["name"] = kPageBinding;
+  binding["executionContextId"] = id;
+  session->Send("Runtime.addBinding", binding, nullptr);
   // The page script's world is made once per document: a new document.
   if (frame.document) frame.document->Close();
   FrameDocument::Contexts contexts;
