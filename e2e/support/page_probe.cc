@@ -59,20 +59,8 @@ bool WaitForNextEvent(EventWaiter& waiter, size_t* seen, int64_t timeout_ms) {
 
 std::string OpenInTab(HostTab& tab, const std::string& url, Clock& clock,
                       int64_t timeout_ms) {
-  std::string failed = StartNavigationAndWait(
+  return StartNavigationAndCheck(
       tab.page_session(), [&] { tab.Navigate(url); }, url, clock, timeout_ms);
-  if (!failed.empty()) return failed;
-  Json::Value error_page;
-  failed = EvaluateJson(tab.page_session(),
-                        "location.protocol === 'chrome-error:' && "
-                        "(document.querySelector('.error-code') || "
-                        "{textContent: 'error'}).textContent",
-                        timeout_ms, &error_page);
-  if (!failed.empty()) return failed;
-  if (error_page.isString()) {
-    return "cannot open " + url + ": " + error_page.asString();
-  }
-  return "";
 }
 
 std::shared_ptr<DevToolsSession> WaitForTargetSession(

@@ -145,21 +145,9 @@ int Main(const std::vector<std::string>& argv) {
   // Pages open through the tab's browser object, as a person's navigation
   // does, so the add-ons see it from its start; an error page is a failure.
   const OpenPage open = [&](const std::string& url, int64_t timeout_ms) {
-    std::string failed = StartNavigationAndWait(
+    return StartNavigationAndCheck(
         tab->page_session(), [&] { tab->Navigate(url); }, url, clock,
         timeout_ms);
-    if (!failed.empty()) return failed;
-    Json::Value error_page;
-    failed = EvaluateJson(tab->page_session(),
-                          "location.protocol === 'chrome-error:' && "
-                          "(document.querySelector('.error-code') || "
-                          "{textContent: 'error'}).textContent",
-                          timeout_ms, &error_page);
-    if (!failed.empty()) return failed;
-    if (error_page.isString()) {
-      return "cannot open " + url + ": " + error_page.asString();
-    }
-    return std::string();
   };
   const int64_t timeout_ms = int64_t{args.timeout_seconds} * 1000;
   for (size_t i = 0; i < args.urls.size(); ++i) {

@@ -207,4 +207,24 @@ std::string CaptureScreenshot(const std::shared_ptr<DevToolsSession>& page,
   return "";
 }
 
+std::string StartNavigationAndCheck(
+    const std::shared_ptr<DevToolsSession>& page,
+    const std::function<void()>& start, const std::string& url, Clock& clock,
+    int64_t timeout_ms) {
+  std::string failed =
+      StartNavigationAndWait(page, start, url, clock, timeout_ms);
+  if (!failed.empty()) return failed;
+  Json::Value error_page;
+  failed = EvaluateJson(page,
+                        "location.protocol === 'chrome-error:' && "
+                        "(document.querySelector('.error-code') || "
+                        "{textContent: 'error'}).textContent",
+                        timeout_ms, &error_page);
+  if (!failed.empty()) return failed;
+  if (error_page.isString()) {
+    return "cannot open " + url + ": " + error_page.asString();
+  }
+  return "";
+}
+
 }  // namespace corvane

@@ -34,6 +34,13 @@ std::string StartNavigationAndWait(const std::shared_ptr<DevToolsSession>& page,
                                    const std::string& url, Clock& clock,
                                    int64_t timeout_ms);
 
+// StartNavigationAndWait, then a failure when the new document is
+// Chromium's error page ("cannot open <url>: <its error code>").
+std::string StartNavigationAndCheck(
+    const std::shared_ptr<DevToolsSession>& page,
+    const std::function<void()>& start, const std::string& url, Clock& clock,
+    int64_t timeout_ms);
+
 // Evaluates `expression` in the top document; a Promise is awaited. The
 // value comes back as JSON (undefined as null). An exception thrown or a
 // Promise rejected is an error with its text.
