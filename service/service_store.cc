@@ -3,7 +3,7 @@
 #include <sqlite3.h>
 
 #include "service/account_sealer.h"
-#include "service/sqlite_statement.h"
+#include "service/service_statement.h"
 
 namespace corvane {
 namespace {
@@ -76,7 +76,7 @@ std::string DbError(sqlite3* db, const char* what) {
 }
 
 bool InsertSite(sqlite3* db, const SiteRow& s) {
-  return SqliteStatement(db,
+  return ServiceStatement(db,
                          "INSERT INTO sites (site_code, site_url, sub_code, "
                          "service_code, ctg_code, service_type, domain_code) "
                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
@@ -92,11 +92,11 @@ bool InsertSite(sqlite3* db, const SiteRow& s) {
 
 bool InsertLine(sqlite3* db, const char* table, const std::string& line) {
   std::string sql = std::string("INSERT INTO ") + table + " (line) VALUES (?1)";
-  return SqliteStatement(db, sql).Bind(1, line).Run();
+  return ServiceStatement(db, sql).Bind(1, line).Run();
 }
 
 bool InsertUser(sqlite3* db, const UserRow& u) {
-  return SqliteStatement(db,
+  return ServiceStatement(db,
                          "INSERT INTO users (user_id, name, phone, zip, "
                          "address, detail, birth, gender, email) VALUES "
                          "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
@@ -115,7 +115,7 @@ bool InsertUser(sqlite3* db, const UserRow& u) {
 // Only sealed passwords are stored; a row with a plain one is refused.
 bool InsertAccount(sqlite3* db, const AccountRow& a) {
   if (!a.password.empty() || a.sealed_password.empty()) return false;
-  return SqliteStatement(db,
+  return ServiceStatement(db,
                          "INSERT INTO accounts (user_id, channel_code, "
                          "login_id, sealed_password) VALUES (?1, ?2, ?3, ?4)")
       .Bind(1, a.user_id)
@@ -136,7 +136,7 @@ AccountRow SealedAccount(std::string user_id, std::string channel_code,
 }
 
 bool InsertVersion(sqlite3* db, const VersionRow& v) {
-  return SqliteStatement(db,
+  return ServiceStatement(db,
                          "INSERT INTO versions (client_version, name, "
                          "forced_update, current, notes_rtf, bundle) VALUES "
                          "(?1, ?2, ?3, ?4, ?5, ?6)")
@@ -150,7 +150,7 @@ bool InsertVersion(sqlite3* db, const VersionRow& v) {
 }
 
 bool InsertReport(sqlite3* db, const ReportRow& r) {
-  return SqliteStatement(db,
+  return ServiceStatement(db,
                          "INSERT INTO reports (received_at, query, site_code, "
                          "uuid, ver, old_ver, result, last_error) VALUES "
                          "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
@@ -166,7 +166,7 @@ bool InsertReport(sqlite3* db, const ReportRow& r) {
 }
 
 bool InsertStat(sqlite3* db, const StatRow& s) {
-  return SqliteStatement(db,
+  return ServiceStatement(db,
                          "INSERT INTO stats (received_at, req_type, "
                          "channel_code, event_type, client_hash) VALUES "
                          "(?1, ?2, ?3, ?4, ?5)")
@@ -178,7 +178,7 @@ bool InsertStat(sqlite3* db, const StatRow& s) {
       .Run();
 }
 
-VersionRow ReadVersion(const SqliteStatement& q) {
+VersionRow ReadVersion(const ServiceStatement& q) {
   VersionRow v;
   v.client_version = q.Text(0);
   v.name = q.Text(1);
@@ -195,7 +195,7 @@ constexpr char kVersionColumns[] =
 
 bool ReadLines(sqlite3* db, const char* table, std::vector<std::string>* out) {
   out->clear();
-  SqliteStatement q(db,
+  ServiceStatement q(db,
                     std::string("SELECT line FROM ") + table + " ORDER BY id");
   int rc;
   while ((rc = q.Step()) == SQLITE_ROW) out->push_back(q.Text(0));
@@ -204,7 +204,7 @@ bool ReadLines(sqlite3* db, const char* table, std::vector<std::string>* out) {
 
 bool ReadSites(sqlite3* db, std::vector<SiteRow>* out) {
   out->clear();
-  SqliteStatement q(db,
+  ServiceStatement q(db,
                     "SELECT site_code, site_url, sub_code, service_code, "
                     "ctg_code, service_type, domain_code FROM sites ORDER BY "
                     "id");
@@ -218,7 +218,7 @@ bool ReadSites(sqlite3* db, std::vector<SiteRow>* out) {
 
 bool ReadUsers(sqlite3* db, std::vector<UserRow>* out) {
   out->clear();
-  SqliteStatement q(db,
+  ServiceStatement q(db,
                     "SELECT user_id, name, phone, zip, address, detail, "
                     "birth, gender, email FROM users ORDER BY rowid");
   int rc;
@@ -232,7 +232,7 @@ bool ReadUsers(sqlite3* db, std::vector<UserRow>* out) {
 bool ReadAccounts(sqlite3* db, const std::string* user_id,
                   std::vector<AccountRow>* out) {
   out->clear();
-  SqliteStatement q(db, user_id != nullptr
+  ServiceStatement q(db, user_id != nullptr
                             ? "SELECT user_id, channel_code, login_id, "
                               "sealed_password FROM accounts WHERE user_id = "
                               "?1 ORDER BY id"
@@ -248,7 +248,7 @@ bool ReadAccounts(sqlite3* db, const std::string* user_id,
 
 bool ReadReports(sqlite3* db, std::vector<ReportRow>* out) {
   out->clear();
-  SqliteStatement q(db,
+  ServiceStatement q(db,
                     "SELECT id, received_at, query, site_code, uuid, ver, "
                     "old_ver, result, last_error FROM reports ORDER BY id");
   int rc;
@@ -261,7 +261,7 @@ bool ReadReports(sqlite3* db, std::vector<ReportRow>* out) {
 
 bool ReadStats(sqlite3* db, std::vector<StatRow>* out) {
   out->clear();
-  SqliteStatement q(db,
+  ServiceStatement q(db,
                     "SELECT id, received_at, req_type, channel_code, "
                     "event_type, client_hash FROM stats ORDER BY id");
   int rc;
@@ -307,7 +307,7 @@ bool ServiceStore::HoldsClearPasswords() {
 }
 
 bool ServiceStore::HoldsClearPasswordsLocked() {
-  SqliteStatement q(db_,
+  ServiceStatement q(db_,
                     "SELECT COUNT(*) FROM pragma_table_info('accounts') "
                     "WHERE name = 'password'");
   return q.Step() == SQLITE_ROW && q.Int(0) > 0;
@@ -325,7 +325,7 @@ bool ServiceStore::SealClearPasswords(const AccountSealer& sealer,
     }
     std::vector<AccountRow> rows;
     {
-      SqliteStatement q(db_,
+      ServiceStatement q(db_,
                         "SELECT user_id, channel_code, login_id, password "
                         "FROM accounts ORDER BY id");
       int rc;
@@ -345,7 +345,7 @@ bool ServiceStore::SealClearPasswords(const AccountSealer& sealer,
     for (AccountRow& row : rows) {
       if (!sealer.Seal(&row, error)) return false;
     }
-    if (!SqliteStatement(db_, "DROP TABLE accounts").Run() ||
+    if (!ServiceStatement(db_, "DROP TABLE accounts").Run() ||
         sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
       *error = DbError(db_, "cannot renew the accounts table");
       return false;
@@ -371,7 +371,7 @@ bool ServiceStore::SealClearPasswords(const AccountSealer& sealer,
 
 bool ServiceStore::IsEmpty() {
   std::lock_guard<std::mutex> lock(mutex_);
-  SqliteStatement q(db_,
+  ServiceStatement q(db_,
                     "SELECT (SELECT COUNT(*) FROM sites) + (SELECT COUNT(*) "
                     "FROM channel_lines) + (SELECT COUNT(*) FROM "
                     "signin_lines) + (SELECT COUNT(*) FROM users) + (SELECT "
@@ -387,7 +387,7 @@ bool ServiceStore::ReplaceAll(const ServiceData& data, std::string* error) {
     return false;
   }
   for (const char* table : kTables) {
-    if (!SqliteStatement(db_, std::string("DELETE FROM ") + table).Run()) {
+    if (!ServiceStatement(db_, std::string("DELETE FROM ") + table).Run()) {
       *error = DbError(db_, "cannot empty a table");
       return false;
     }
@@ -403,7 +403,7 @@ bool ServiceStore::ReplaceAll(const ServiceData& data, std::string* error) {
     if (!InsertLine(db_, "channel_lines", line)) return fail("channel line");
   }
   for (const BannerRow& b : data.banners) {
-    if (!SqliteStatement(db_,
+    if (!ServiceStatement(db_,
                          "INSERT INTO banners (icon_type, html) VALUES (?1, "
                          "?2)")
              .Bind(1, int64_t{b.icon_type})
@@ -413,7 +413,7 @@ bool ServiceStore::ReplaceAll(const ServiceData& data, std::string* error) {
     }
   }
   for (const FieldListRow& f : data.field_lists) {
-    if (!SqliteStatement(db_,
+    if (!ServiceStatement(db_,
                          "INSERT INTO field_lists (site_code, result_json) "
                          "VALUES (?1, ?2)")
              .Bind(1, f.site_code)
@@ -464,7 +464,7 @@ bool ServiceStore::ReadAllLocked(ServiceData* data, std::string* error) {
             ReadAccounts(db_, nullptr, &data->accounts) &&
             ReadReports(db_, &data->reports) && ReadStats(db_, &data->stats);
   if (ok) {
-    SqliteStatement q(db_,
+    ServiceStatement q(db_,
                       "SELECT icon_type, html FROM banners ORDER BY "
                       "icon_type");
     int rc;
@@ -474,7 +474,7 @@ bool ServiceStore::ReadAllLocked(ServiceData* data, std::string* error) {
     ok = rc == SQLITE_DONE;
   }
   if (ok) {
-    SqliteStatement q(db_,
+    ServiceStatement q(db_,
                       "SELECT site_code, result_json FROM field_lists ORDER "
                       "BY site_code");
     int rc;
@@ -484,7 +484,7 @@ bool ServiceStore::ReadAllLocked(ServiceData* data, std::string* error) {
     ok = rc == SQLITE_DONE;
   }
   if (ok) {
-    SqliteStatement q(db_, std::string(kVersionColumns) + "ORDER BY id");
+    ServiceStatement q(db_, std::string(kVersionColumns) + "ORDER BY id");
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) {
       data->versions.push_back(ReadVersion(q));
@@ -512,7 +512,7 @@ bool ServiceStore::SigninLines(std::vector<std::string>* out) {
 
 std::optional<std::string> ServiceStore::Banner(int32_t icon_type) {
   std::lock_guard<std::mutex> lock(mutex_);
-  SqliteStatement q(db_, "SELECT html FROM banners WHERE icon_type = ?1");
+  ServiceStatement q(db_, "SELECT html FROM banners WHERE icon_type = ?1");
   q.Bind(1, int64_t{icon_type});
   if (q.Step() != SQLITE_ROW) return std::nullopt;
   return q.Text(0);
@@ -521,7 +521,7 @@ std::optional<std::string> ServiceStore::Banner(int32_t icon_type) {
 std::optional<std::string> ServiceStore::FieldListResult(
     const std::string& site_code) {
   std::lock_guard<std::mutex> lock(mutex_);
-  SqliteStatement q(db_,
+  ServiceStatement q(db_,
                     "SELECT result_json FROM field_lists WHERE site_code = "
                     "?1");
   q.Bind(1, site_code);
@@ -531,7 +531,7 @@ std::optional<std::string> ServiceStore::FieldListResult(
 
 std::optional<UserRow> ServiceStore::User(const std::string& user_id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  SqliteStatement q(db_,
+  ServiceStatement q(db_,
                     "SELECT user_id, name, phone, zip, address, detail, "
                     "birth, gender, email FROM users WHERE user_id = ?1");
   q.Bind(1, user_id);
@@ -543,7 +543,7 @@ std::optional<UserRow> ServiceStore::User(const std::string& user_id) {
 std::optional<AccountRow> ServiceStore::Account(
     const std::string& user_id, const std::string& channel_code) {
   std::lock_guard<std::mutex> lock(mutex_);
-  SqliteStatement q(db_,
+  ServiceStatement q(db_,
                     "SELECT user_id, channel_code, login_id, "
                     "sealed_password FROM accounts WHERE user_id = ?1 AND "
                     "channel_code = ?2 ORDER BY id LIMIT 1");
@@ -560,7 +560,7 @@ bool ServiceStore::Accounts(const std::string& user_id,
 
 std::optional<VersionRow> ServiceStore::CurrentVersion() {
   std::lock_guard<std::mutex> lock(mutex_);
-  SqliteStatement q(db_, std::string(kVersionColumns) +
+  ServiceStatement q(db_, std::string(kVersionColumns) +
                              "WHERE current = 1 ORDER BY id DESC LIMIT 1");
   if (q.Step() != SQLITE_ROW) return std::nullopt;
   return ReadVersion(q);
@@ -569,7 +569,7 @@ std::optional<VersionRow> ServiceStore::CurrentVersion() {
 std::optional<VersionRow> ServiceStore::Version(
     const std::string& client_version) {
   std::lock_guard<std::mutex> lock(mutex_);
-  SqliteStatement q(db_,
+  ServiceStatement q(db_,
                     std::string(kVersionColumns) + "WHERE client_version = ?1");
   q.Bind(1, client_version);
   if (q.Step() != SQLITE_ROW) return std::nullopt;

@@ -1,8 +1,10 @@
 // A prepared SQLite statement with bound parameters, finalised on
 // destruction. Used by ServiceStore under its mutex, on one thread at a
-// time.
-#ifndef SERVICE_SQLITE_STATEMENT_H_
-#define SERVICE_SQLITE_STATEMENT_H_
+// time. (Named apart from the settings store's SqliteStatement: programs
+// and tests link both, and two inline classes of one name would break the
+// one-definition rule.)
+#ifndef SERVICE_SERVICE_STATEMENT_H_
+#define SERVICE_SERVICE_STATEMENT_H_
 
 #include <sqlite3.h>
 
@@ -12,36 +14,36 @@
 
 namespace corvane {
 
-class SqliteStatement {
+class ServiceStatement {
  public:
-  SqliteStatement(sqlite3* db, std::string_view sql) {
+  ServiceStatement(sqlite3* db, std::string_view sql) {
     if (sqlite3_prepare_v2(db, sql.data(), static_cast<int>(sql.size()), &stmt_,
                            nullptr) != SQLITE_OK) {
       stmt_ = nullptr;
     }
   }
-  ~SqliteStatement() { sqlite3_finalize(stmt_); }
-  SqliteStatement(const SqliteStatement&) = delete;
-  SqliteStatement& operator=(const SqliteStatement&) = delete;
+  ~ServiceStatement() { sqlite3_finalize(stmt_); }
+  ServiceStatement(const ServiceStatement&) = delete;
+  ServiceStatement& operator=(const ServiceStatement&) = delete;
 
   bool ok() const { return stmt_ != nullptr; }
 
   // Parameters are numbered from 1. Texts and blobs are copied.
-  SqliteStatement& Bind(int index, std::string_view text) {
+  ServiceStatement& Bind(int index, std::string_view text) {
     if (stmt_ != nullptr) {
       sqlite3_bind_text(stmt_, index, text.data(),
                         static_cast<int>(text.size()), SQLITE_TRANSIENT);
     }
     return *this;
   }
-  SqliteStatement& BindBlob(int index, std::string_view bytes) {
+  ServiceStatement& BindBlob(int index, std::string_view bytes) {
     if (stmt_ != nullptr) {
       sqlite3_bind_blob(stmt_, index, bytes.data(),
                         static_cast<int>(bytes.size()), SQLITE_TRANSIENT);
     }
     return *this;
   }
-  SqliteStatement& Bind(int index, int64_t value) {
+  ServiceStatement& Bind(int index, int64_t value) {
     if (stmt_ != nullptr) sqlite3_bind_int64(stmt_, index, value);
     return *this;
   }
@@ -67,4 +69,4 @@ class SqliteStatement {
 
 }  // namespace corvane
 
-#endif  // SERVICE_SQLITE_STATEMENT_H_
+#endif  // SERVICE_SERVICE_STATEMENT_H_
