@@ -157,8 +157,7 @@ void ChromiumTab::OnEvent(const std::shared_ptr<DevToolsSession>& session,
     // The wait also ends when the awaited navigation went another way
     // (cancelled, replaced, its frame gone).
     auto it = frames_.find(awaited_frame_);
-    if (it == frames_.end() || !it->second.before_fired ||
-        it->second.wait_given_up || HasNewDocument(it->second)) {
+    if (it == frames_.end() || !AwaitsNewDocument(it->second)) {
       awaited_frame_.clear();
     }
   }
@@ -171,13 +170,8 @@ void ChromiumTab::ReplayHeld() {
     held_.clear();
     for (size_t i = 0; i < events.size(); ++i) {
       if (closed_) return;
-      if (!awaited_frame_.empty()) {
+      if (!awaited_frame_.empty() || MustWait(events[i].second)) {
         // Waiting again: the rest stays held, in order.
-        held_.insert(held_.begin(), std::make_move_iterator(events.begin() + i),
-                     std::make_move_iterator(events.end()));
-        return;
-      }
-      if (MustWait(events[i].second)) {
         held_.insert(held_.begin(), std::make_move_iterator(events.begin() + i),
                      std::make_move_iterator(events.end()));
         return;
@@ -185,6 +179,10 @@ void ChromiumTab::ReplayHeld() {
       Dispatch(events[i].first, events[i].second);
     }
   }
+}
+
+bool ChromiumTab::AwaitsNewDocument(const Frame& frame) const {
+  return frame.before_fired && !frame.wait_given_up && !HasNewDocument(frame);
 }
 
 bool ChromiumTab::HasNewDocument(const Frame& frame) const {
@@ -217,8 +215,7 @@ bool ChromiumTab::MustWait(const DevToolsEvent& event) {
     auto it = frames_.find(parent);
     if (it == frames_.end()) break;
     const Frame& ancestor = it->second;
-    if (ancestor.before_fired && !ancestor.wait_given_up &&
-        !HasNewDocument(ancestor)) {
+    if (AwaitsNewDocument(ancestor)) {
       awaited_frame_ = ancestor.id;
       return true;
     }

@@ -15,11 +15,11 @@
 // NavigateComplete2 when it committed, DocumentComplete when the frame
 // stopped loading (preceded by DownloadComplete, with Busy false by then,
 // for the top level and for a frame that ends the tab's loading, such as a
-// frame added to a loaded page). Calls of page script to published script objects
-// (binding calls of the page's world) are routed to the object published
-// in the calling frame's current document, with the frame's origin as the
-// browser reports it; a call whose claimed origin differs, or that names
-// no published object or member, is rejected.
+// frame added to a loaded page). Calls of page script to published script
+// objects (binding calls of the page's world) are routed to the object
+// published in the calling frame's current document, with the frame's origin as
+// the browser reports it; a call whose claimed origin differs, or that names no
+// published object or member, is rejected.
 //
 // Ownership: the host owns the tab (shared); the browser objects and
 // documents refer to it weakly. Threads: Attach, AttachFrameTarget,
@@ -174,6 +174,9 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
   // The frame's pending navigation has its new document, with its main
   // world.
   bool HasNewDocument(const Frame& frame) const;
+  // A navigation of the frame is under way whose new document its frames'
+  // events must wait for.
+  bool AwaitsNewDocument(const Frame& frame) const;
   void OnContextCreated(const std::shared_ptr<DevToolsSession>& session,
                         const Json::Value& context);
   void OnContextDestroyed(const DevToolsSession& session, int id, bool all);
