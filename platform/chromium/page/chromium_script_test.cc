@@ -2,9 +2,12 @@
 // Chromium.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/chromium/page/chromium_page_test_support.h"
+#include "platform/chromium/page/page_scripts.h"
 
 namespace corvane {
 namespace {
@@ -58,16 +61,66 @@ TEST_F(ChromiumScriptTest, PublishedObjectAnswersWithPromisesAndCallerOrigin) {
   EXPECT_EQ(Settled(document.get(), "kyxbho.Nothing()"),
             R"("error:no such member")");
   EXPECT_EQ(Settled(document.get(), "kyxbho.Echo(1)"), R"("error:0x8002000E")");
-  // The raw binding is nowhere in the page's world.
+  // The raw binding is nowhere in the page's world (its name only catches
+  // a late copy and reads as undefined).
   EXPECT_EQ(Eval(document.get(),
                  "Object.getOwnPropertyNames(window).filter("
-                 "n => n.startsWith('cvb') || n === 'corvanePageBinding' ||"
-                 " n === 'corvanePage').length"),
+                 "n => (n.startsWith('cvb') || n === 'corvanePageBinding' ||"
+                 " n === 'corvanePage') && window[n] !== undefined).length"),
             "0");
 
   // A new document does not inherit the object.
   ASSERT_TRUE(Load("/next.html", "<!doctype html><body>next</body>"));
   EXPECT_EQ(Eval(TopDocument().get(), "typeof kyxbho"), R"("undefined")");
+}
+
+// After a process swap the browser's own copy of the calls' binding may
+// never reach the page's new world; the tab then adds it to that world by
+// id. The page's script must take such a late binding and send the calls
+// made while it waited, without the page ever seeing it.
+TEST_F(ChromiumScriptTest, LateBindingCarriesTheCallsThatWaited) {
+  DevToolsSession& session = *tab_->page_session();
+  // Shared with the handlers, which may outlive this body until TearDown.
+  struct Seen {
+    int main_context = 0;
+    std::vector<std::string> payloads;
+  };
+  auto seen = std::make_shared<Seen>();
+  session.Subscribe("Runtime.executionContextCreated",
+                    [seen](const DevToolsEvent& event) {
+                      const Json::Value& context = event.params["context"];
+                      if (context["auxData"]["isDefault"].asBool()) {
+                        seen->main_context = context["id"].asInt();
+                      }
+                    });
+  session.Subscribe(
+      "Runtime.bindingCalled", [seen](const DevToolsEvent& event) {
+        if (event.params["name"].asString() == "lateBinding") {
+          seen->payloads.push_back(event.params["payload"].asString());
+        }
+      });
+  ASSERT_TRUE(Load("/late.html", "<!doctype html><body>late</body>"));
+  ASSERT_NE(seen->main_context, 0);
+  Json::Value evaluate(Json::objectValue);
+  evaluate["expression"] =
+      std::string(MainWorldScript()) +
+      "('lateBinding', 'lateBridge'); lateBridge.install('late');"
+      " late.Call(7); typeof lateBinding";
+  evaluate["returnByValue"] = true;
+  DevToolsReply reply = session.Call("Runtime.evaluate", evaluate);
+  ASSERT_TRUE(reply.ok()) << reply.error().message;
+  EXPECT_EQ(reply.result()["result"]["value"].asString(), "undefined");
+
+  Json::Value add(Json::objectValue);
+  add["name"] = "lateBinding";
+  add["executionContextId"] = seen->main_context;
+  ASSERT_TRUE(session.Call("Runtime.addBinding", add).ok());
+  ASSERT_TRUE(PumpUntil([&] { return !seen->payloads.empty(); }));
+  EXPECT_NE(seen->payloads[0].find(R"("member":"Call")"), std::string::npos)
+      << seen->payloads[0];
+  evaluate["expression"] = "typeof lateBinding";
+  reply = session.Call("Runtime.evaluate", evaluate);
+  EXPECT_EQ(reply.result()["result"]["value"].asString(), "undefined");
 }
 
 TEST_F(ChromiumScriptTest, NavigationEventsComeInBrowserOrder) {

@@ -313,6 +313,12 @@ void ChromiumTab::OnContextCreated(
   const int id = context["id"].asInt();
   Frame& frame = FrameOf(frame_id, session);
   if (aux["isDefault"].asBool()) {
+    // As for the page world below: the page's own world gets the calls'
+    // binding by its id too (the page script keeps the first that comes).
+    Json::Value binding(Json::objectValue);
+    binding["name"] = main_binding_;
+    binding["executionContextId"] = id;
+    session->Send("Runtime.addBinding", binding, nullptr);
     if (frame.document && !frame.document_has_main &&
         frame.document->session() == session) {
       frame.document->set_main_world(id);

@@ -5,7 +5,7 @@
 // The raw binding is taken into this closure and removed from the global
 // object, so page scripts never reach it (it may reach the world after this
 // script ran, when a navigation moved the frame into a new process: calls
-// made before wait for it, and it is taken at the first chance). The bridge (a frozen, hidden
+// made before wait for it, and it is taken as it arrives). The bridge (a frozen, hidden
 // property under a name the host picks per tab) lets the host install an
 // object and settle the promises of its calls; whatever a page does with
 // the bridge only concerns its own calls, which the host checks by the
@@ -17,34 +17,39 @@
 (function(bindingName, bridgeName) {
   'use strict';
   const stringify = JSON.stringify;
-  const setTimer = setTimeout;
   let binding = null;
   let waiting = [];
-  let retries = 0;
-  const takeBinding = () => {
-    if (binding) return true;
-    const found = globalThis[bindingName];
-    if (typeof found !== 'function') return false;
-    binding = found;
-    delete globalThis[bindingName];
+  const later = Promise.prototype.then.bind(Promise.resolve());
+  const flush = () => {
     const queued = waiting;
     waiting = [];
     for (const text of queued) binding(text);
-    return true;
   };
-  // Looks again for a while (10 s) when calls wait and the host does not
-  // come by.
-  const retry = () => {
-    if (takeBinding() || waiting.length === 0 || ++retries > 500) return;
-    setTimer(retry, 20);
+  // A binding caught while the browser sets it carries no calls until its
+  // command ends (and timers made then never run): the waiting calls go
+  // out in a microtask.
+  const adopt = (found) => {
+    if (binding || typeof found !== 'function') return;
+    binding = found;
+    if (waiting.length > 0) later(flush);
   };
+  // The binding found now is taken; one that arrives later (the host adds
+  // it to this world when the browser's own copy may never come) is caught
+  // by a setter that keeps it: the name never reads as anything but
+  // undefined to the page.
+  adopt(Object.getOwnPropertyDescriptor(globalThis, bindingName)?.value);
+  delete globalThis[bindingName];
+  Object.defineProperty(globalThis, bindingName, {
+    get() { return undefined; },
+    set(value) { adopt(value); },
+    configurable: false, enumerable: false,
+  });
   const send = (text) => {
-    if (takeBinding()) {
+    if (binding && waiting.length === 0) {
       binding(text);
-      return;
+    } else {
+      waiting.push(text);
     }
-    waiting.push(text);
-    if (waiting.length === 1) setTimer(retry, 20);
   };
   const ownDocument = document;
   const PromiseCtor = Promise;
@@ -87,7 +92,6 @@
 
   const bridge = Object.freeze({
     install(name) {
-      takeBinding();
       Object.defineProperty(globalThis, name, {
         value: makeObject(name), configurable: true, writable: true,
         enumerable: false,
