@@ -12,7 +12,8 @@ std::unique_ptr<BrowserHost> BrowserHost::Start(const ChromiumOptions& options,
                                                 RealClock& clock,
                                                 TabAddonSource* addons,
                                                 std::string* error) {
-  std::unique_ptr<BrowserHost> host(new BrowserHost(services, clock, addons));
+  std::unique_ptr<BrowserHost> host(
+      new BrowserHost(services, clock, addons, options.headless));
   BrowserHost* raw = host.get();
   ChromiumBrowser::Hooks hooks;
   hooks.on_attach = [raw](const std::shared_ptr<DevToolsSession>& session,
@@ -42,12 +43,15 @@ void BrowserHost::OnAttach(const std::shared_ptr<DevToolsSession>& session,
   std::lock_guard<std::mutex> lock(mutex_);
   if (shut_down_) return;
   // The add-ons' own windows shown in Chromium are not tabs.
-  if (type == "page" && ChromiumWindow::IsWindowTarget(info)) return;
+  if (type == "page" && ChromiumWindow::IsWindowTarget(info)) {
+    window_sessions_.insert(session->session_id());
+    return;
+  }
   if (type == "page") {
     tabs_[session->session_id()] = std::make_shared<HostTab>(
         session, services_, clock_, addons_,
         [this](HostTab* tab) { OnTabEnded(tab); },
-        [this] { return WaitForConnection(); });
+        [this] { return WaitForConnection(); }, headless_);
     had_tab_ = true;
     changed_.notify_all();
     return;
@@ -64,6 +68,7 @@ void BrowserHost::OnAttach(const std::shared_ptr<DevToolsSession>& session,
 
 void BrowserHost::OnDetach(const std::shared_ptr<DevToolsSession>& session) {
   std::lock_guard<std::mutex> lock(mutex_);
+  if (window_sessions_.erase(session->session_id()) != 0) return;
   for (const auto& [id, tab] : tabs_) {
     if (tab->OwnsSession(session->session_id())) {
       tab->DetachSession(session->session_id());
@@ -122,6 +127,13 @@ std::shared_ptr<HostTab> BrowserHost::FirstTab(std::string* error) {
 std::shared_ptr<HostTab> BrowserHost::OpenTab(const std::string& url,
                                               std::string* error,
                                               bool new_window) {
+  // Chromium puts a new tab into the window last made active, which may be
+  // one of the add-ons' windows (it would then also take that window's
+  // size): while one is open, the tab gets a window of its own.
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (!window_sessions_.empty()) new_window = true;
+  }
   // The tab starts blank and navigates once its add-ons are in place, so
   // they see the whole first navigation.
   auto session = chromium_->OpenTab("about:blank", error, new_window);

@@ -18,6 +18,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,9 @@ class BrowserHost {
                                       int64_t timeout_ms);
   // The tab Chromium opened at start.
   std::shared_ptr<HostTab> FirstTab(std::string* error);
-  // Opens a new tab (a new window when new_window) and navigates it to url
-  // once its add-ons are sited; returns without waiting for the load.
+  // Opens a new tab (a new window when new_window, or while an add-on's
+  // window is open) and navigates it to url once its add-ons are sited;
+  // returns without waiting for the load.
   std::shared_ptr<HostTab> OpenTab(const std::string& url, std::string* error,
                                    bool new_window = false);
   // Tabs whose target is still there.
@@ -65,8 +67,12 @@ class BrowserHost {
   void Shutdown();
 
  private:
-  BrowserHost(HostServices& services, RealClock& clock, TabAddonSource* addons)
-      : services_(services), clock_(clock), addons_(addons) {}
+  BrowserHost(HostServices& services, RealClock& clock, TabAddonSource* addons,
+              bool headless)
+      : services_(services),
+        clock_(clock),
+        addons_(addons),
+        headless_(headless) {}
 
   void OnAttach(const std::shared_ptr<DevToolsSession>& session,
                 const Json::Value& info,
@@ -81,6 +87,8 @@ class BrowserHost {
   HostServices& services_;
   RealClock& clock_;
   TabAddonSource* addons_;
+  // Whether Chromium has no screen (the tabs' message boxes are logged).
+  bool headless_;
   std::unique_ptr<ChromiumBrowser> chromium_;
   // What tab threads open their windows on: set once Chromium started,
   // cleared before it is closed.
@@ -91,6 +99,8 @@ class BrowserHost {
   // Open tabs by their page session id.
   std::map<std::string, std::shared_ptr<HostTab>> tabs_;
   std::vector<std::shared_ptr<HostTab>> ended_;
+  // Sessions of the add-ons' windows that are open.
+  std::set<std::string> window_sessions_;
   bool had_tab_ = false;
   bool shut_down_ = false;
 };

@@ -18,6 +18,8 @@
 #include "platform/api/window/window_messages.h"
 #include "platform/chromium/devtools/page_commands.h"
 #include "platform/chromium/host/tab_window_tree.h"
+#include "platform/chromium/windows/chromium_window.h"
+#include "platform/linux/clock/real_message_loop.h"
 #include "platform/memory/files/memory_files.h"
 #include "platform/memory/network/memory_network.h"
 #include "platform/memory/settings_store/memory_settings_store.h"
@@ -310,6 +312,36 @@ TEST_F(BrowserHostTest, TabHasBrowserWindowsWhoseKeysReachThePage) {
                             clock_, kDeadlineMs),
             "");
   tab.reset();
+  host->Shutdown();
+}
+
+// Chromium puts a new tab into the window last made active; while an
+// add-on's window is open that may be the add-on's window.
+TEST_F(BrowserHostTest, TabOpenedWhileAnAddonWindowIsOpenGetsItsOwnWindow) {
+  ChromiumOptions options;
+  options.binary = kChromium;
+  std::string error;
+  auto host = BrowserHost::Start(options, services_, clock_, &source_, &error);
+  ASSERT_NE(host, nullptr) << error;
+  ASSERT_NE(host->FirstTab(&error), nullptr) << error;
+  RealMessageLoop loop(clock_);
+  std::unique_ptr<ChromiumWindow> window =
+      ChromiumWindow::Open(host->chromium().connection(), loop,
+                           Rect{40, 40, 340, 240}, /*visible=*/true, &error);
+  ASSERT_NE(window, nullptr) << error;
+
+  auto tab = host->OpenTab(server_.Url("/page.html"), &error);
+  ASSERT_NE(tab, nullptr) << error;
+  Json::Value which(Json::objectValue);
+  which["targetId"] = tab->target_id();
+  const DevToolsReply found = host->chromium().browser_session()->Call(
+      "Browser.getWindowForTarget", which);
+  ASSERT_TRUE(found.ok()) << found.error().ToString();
+  EXPECT_NE(found.result()["windowId"].asInt64(), window->window_id());
+  EXPECT_NE(found.result()["bounds"]["width"].asInt(), 300);
+
+  tab.reset();
+  window.reset();
   host->Shutdown();
 }
 

@@ -12,13 +12,15 @@ namespace corvane {
 
 HostTab::HostTab(std::shared_ptr<DevToolsSession> page, HostServices& services,
                  RealClock& clock, TabAddonSource* addons,
-                 EndedCallback on_ended, ConnectionSource connection)
+                 EndedCallback on_ended, ConnectionSource connection,
+                 bool headless)
     : page_session_(std::move(page)),
       target_id_(page_session_->target_id()),
       services_(services),
       addon_source_(addons),
       on_ended_(std::move(on_ended)),
       connection_(std::move(connection)),
+      headless_(headless),
       loop_(clock),
       page_(ChromiumTab::Attach(page_session_, loop_)) {
   thread_ = std::thread([this] { ThreadMain(); });
@@ -69,6 +71,7 @@ void HostTab::ThreadMain() {
     if (connection_) {
       ChromiumWindowSystem::Options options;
       options.screen = ChromiumDisplay::FromPage(page_session_);
+      options.headless = headless_;
       chromium_desktop.emplace(loop_, connection_, std::move(options));
     }
     WindowSystem& desktop = chromium_desktop

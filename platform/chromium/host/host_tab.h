@@ -59,10 +59,11 @@ class HostTab {
   // starts the tab's thread. `services`, `clock` and `addons` (may be
   // null) outlive the tab. With `connection` the add-ons' windows people
   // must see are shown as Chromium windows (ChromiumWindowSystem); without
-  // it they stay in the in-memory desktop.
+  // it they stay in the in-memory desktop. Message boxes are dialog
+  // windows when the browser has a screen (`headless` false), else logged.
   HostTab(std::shared_ptr<DevToolsSession> page, HostServices& services,
           RealClock& clock, TabAddonSource* addons, EndedCallback on_ended,
-          ConnectionSource connection = nullptr);
+          ConnectionSource connection = nullptr, bool headless = true);
   // Ends the tab (as End) and joins its thread.
   ~HostTab();
   HostTab(const HostTab&) = delete;
@@ -105,6 +106,7 @@ class HostTab {
   TabAddonSource* addon_source_;
   EndedCallback on_ended_;
   ConnectionSource connection_;
+  bool headless_;
   RealMessageLoop loop_;
   std::shared_ptr<ChromiumTab> page_;
   std::atomic<bool> ended_{false};

@@ -79,11 +79,16 @@ void ChromiumTab::Prepare(const std::shared_ptr<DevToolsSession>& session) {
   loop_.PostTask([weak, session] {
     if (auto tab = weak.lock()) tab->sessions_[session->session_id()] = session;
   });
-  session->Subscribe("", [weak, weak_session](const DevToolsEvent& event) {
-    auto tab = weak.lock();
-    auto session = weak_session.lock();
-    if (tab && session && !tab->closed_) tab->OnEvent(session, event);
-  });
+  const DevToolsSession::SubscriptionId subscription =
+      session->Subscribe("", [weak, weak_session](const DevToolsEvent& event) {
+        auto tab = weak.lock();
+        auto session = weak_session.lock();
+        if (tab && session && !tab->closed_) tab->OnEvent(session, event);
+      });
+  {
+    std::lock_guard<std::mutex> lock(sessions_mutex_);
+    subscriptions_.emplace_back(session, subscription);
+  }
 
   Json::Value page_binding(Json::objectValue);
   page_binding["name"] = kPageBinding;
@@ -714,6 +719,19 @@ void ChromiumTab::Close() {
   auto sinks = std::move(sinks_);
   sinks_.clear();
   sessions_.clear();
+  std::vector<std::pair<std::weak_ptr<DevToolsSession>,
+                        DevToolsSession::SubscriptionId>>
+      subscriptions;
+  {
+    std::lock_guard<std::mutex> lock(sessions_mutex_);
+    subscriptions.swap(subscriptions_);
+  }
+  for (const auto& [weak_session, id] : subscriptions) {
+    if (auto session = weak_session.lock()) {
+      session->Unsubscribe(id);
+      session->SetEventLoop(nullptr);
+    }
+  }
 }
 
 }  // namespace corvane

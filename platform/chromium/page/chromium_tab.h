@@ -111,7 +111,10 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
   // (user-visible and enabled, or enabled only), when it changed.
   void OnVisibility(const FrameDocument& document, bool visible);
 
-  // Fires OnQuit and lets go of every document, browser and sink.
+  // Fires OnQuit and lets go of every document, browser and sink. The
+  // tab's sessions stop reporting to it, and their events and replies no
+  // longer go to the loop (which may end with the tab's thread while a
+  // frame's target still runs).
   void Close();
   bool closed() const { return closed_; }
 
@@ -217,6 +220,10 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
 
   mutable std::mutex sessions_mutex_;
   std::set<std::string> session_ids_;
+  // Every session the tab prepared, with the tab's subscription on it.
+  std::vector<std::pair<std::weak_ptr<DevToolsSession>,
+                        DevToolsSession::SubscriptionId>>
+      subscriptions_;
   // Tab thread from here on.
   std::map<std::string, std::shared_ptr<DevToolsSession>> sessions_;
   std::map<std::string, Frame> frames_;
