@@ -12,16 +12,36 @@ namespace {
 
 // Each test gets its own context, so nothing of another test (or of GTK)
 // runs in it. The time scale makes the delayed tasks due within a few real
-// milliseconds, while posting a handful of tasks moves the clock by well
-// under the 100 ms that separate their deadlines.
+// milliseconds. A test that posts tasks whose order depends on their
+// deadlines holds the clock still while it posts (a slow or descheduled
+// poster would otherwise move it by more than the gaps between them) and
+// lets it run with real time before running the loop.
 class GlibMessageLoopTest : public ::testing::Test {
  protected:
+  using TimePoint = RealClock::TimePoint;
+
   GlibMessageLoopTest()
       : context_(g_main_context_new()),
-        clock_(100.0),
+        clock_(100.0, [this] { return Steady(); }),
         loop_(clock_, context_) {}
   ~GlibMessageLoopTest() override { g_main_context_unref(context_); }
 
+  // The clock stays at the present moment until Release; it never goes
+  // back.
+  void Hold() {
+    held_at_ = std::chrono::steady_clock::now();
+    held_ = true;
+  }
+  void Release() { held_ = false; }
+
+  TimePoint Steady() const {
+    return held_ ? held_at_ : std::chrono::steady_clock::now();
+  }
+
+  // Set on the test's thread before anything reads the clock from
+  // another.
+  std::atomic<bool> held_{false};
+  TimePoint held_at_;
   GMainContext* context_;
   RealClock clock_;
   GlibMessageLoop loop_;
@@ -29,6 +49,7 @@ class GlibMessageLoopTest : public ::testing::Test {
 };
 
 TEST_F(GlibMessageLoopTest, ReadyTasksRunBeforeDelayedOnesInPostingOrder) {
+  Hold();
   loop_.PostDelayedTask(300, [&] { order_.push_back("d300"); });
   loop_.PostDelayedTask(100, [&] { order_.push_back("d100a"); });
   loop_.PostDelayedTask(100, [&] { order_.push_back("d100b"); });
@@ -37,6 +58,7 @@ TEST_F(GlibMessageLoopTest, ReadyTasksRunBeforeDelayedOnesInPostingOrder) {
     order_.push_back("r2");
     loop_.PostTask([&] { order_.push_back("r3"); });
   });
+  Release();
   EXPECT_TRUE(loop_.RunUntil([&] { return order_.size() == 6; }));
   EXPECT_EQ(order_, (std::vector<std::string>{"r1", "r2", "r3", "d100a",
                                               "d100b", "d300"}));
