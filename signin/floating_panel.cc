@@ -25,6 +25,10 @@ bool CFloatingPanel::Create(Hwnd owner) {
   // Without layering the panel still works, only opaque.
   windows_.windows().SetLayeredAttributes(hwnd_, kPanelColorKey, 0,
                                           LWA_COLORKEY);
+  // The whole face is the bitmap, drawn by the toolkit. A desktop that
+  // cannot show pictures still has the window and its clicks.
+  windows_.windows().SetWindowPicture(
+      hwnd_, WindowPicture{bitmap.base64_png, {bitmap.width, bitmap.height}});
   return true;
 }
 
@@ -78,8 +82,8 @@ std::optional<LRESULT> CFloatingPanel::OnMessage(const Message& message) {
       if (HwndFromParam(message.lparam) != hwnd_) captured_ = false;
       return 0;
     case WM_PAINT:
-      // The toolkit copies Bitmap() over the client area; nothing else is
-      // drawn.
+      // The toolkit shows the window's picture (Bitmap(), set at Create)
+      // over the client area; nothing else is drawn.
       return 0;
     case WM_CLOSE:
       // The panel lives as long as its add-on object: closing only hides.

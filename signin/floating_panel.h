@@ -45,8 +45,8 @@ class CFloatingPanel {
   CFloatingPanel& operator=(const CFloatingPanel&) = delete;
 
   // Creates the hidden window owned by `owner`, sized to the bitmap, with
-  // the layered style and the red colour key. False when the window
-  // cannot be made or exists already.
+  // the layered style, the red colour key and the bitmap as the window's
+  // picture. False when the window cannot be made or exists already.
   bool Create(Hwnd owner);
   // Destroys the window (its timers and capture end with it).
   void Destroy();

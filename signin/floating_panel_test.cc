@@ -68,6 +68,11 @@ TEST_F(FloatingPanelTest, HiddenLayeredWindowOfTheBitmapSize) {
   ASSERT_TRUE(layered);
   EXPECT_EQ(layered->color_key, Rgb(255, 0, 0));
   EXPECT_EQ(layered->flags & LWA_COLORKEY, LWA_COLORKEY);
+  // The toolkit draws the bitmap as the window's picture, at its size.
+  const std::optional<WindowPicture> picture = wm_.GetWindowPicture(h);
+  ASSERT_TRUE(picture);
+  EXPECT_EQ(picture->png_base64, kFloatingPanelBitmap.base64_png);
+  EXPECT_EQ(picture->size, (Size{148, 36}));
   EXPECT_FALSE(panel_.Create(tab_)) << "one window per panel";
 }
 

@@ -32,6 +32,7 @@
 
 #include "platform/api/message_loop.h"
 #include "platform/api/window/window_messages.h"
+#include "platform/api/window/window_picture.h"
 #include "platform/api/window/window_styles.h"
 #include "platform/api/window/window_types.h"
 
@@ -211,6 +212,23 @@ class WindowManager {
   virtual bool InvalidateWindow(Hwnd h, bool erase) = 0;
   // Delivers the pending WM_PAINT now, if the window is marked.
   virtual bool UpdateWindow(Hwnd h) = 0;
+
+  // --- Picture ---
+
+  // Names the picture the window's client area shows (see WindowPicture);
+  // the toolkit draws it, the window's WM_PAINT need not. An empty picture
+  // takes it away. False when h is not a window or the desktop cannot show
+  // pictures (the default).
+  virtual bool SetWindowPicture(Hwnd h, const WindowPicture& picture) {
+    (void)h;
+    (void)picture;
+    return false;
+  }
+  // The window's picture; nullopt when it has none or h is not a window.
+  virtual std::optional<WindowPicture> GetWindowPicture(Hwnd h) {
+    (void)h;
+    return std::nullopt;
+  }
 };
 
 }  // namespace corvane

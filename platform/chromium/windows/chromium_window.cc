@@ -10,9 +10,16 @@ namespace {
 
 constexpr std::string_view kMarker = "about:blank#corvane-window-";
 
-std::string NextMarker() {
+std::string NextMarker(std::string_view label) {
   static std::atomic<uint64_t> next{1};
-  return std::string(kMarker) + std::to_string(next.fetch_add(1));
+  std::string marker = std::string(kMarker) + std::to_string(next.fetch_add(1));
+  if (!label.empty()) marker += "-";
+  for (char c : label) {
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                       (c >= '0' && c <= '9') || c == '-';
+    marker.push_back(plain ? c : '-');
+  }
+  return marker;
 }
 
 }  // namespace
@@ -25,11 +32,11 @@ bool ChromiumWindow::IsWindowTarget(const Json::Value& target_info) {
 
 std::unique_ptr<ChromiumWindow> ChromiumWindow::Open(
     DevToolsConnection& connection, MessageLoop& loop, const Rect& rect,
-    bool visible, std::string* error) {
+    bool visible, std::string* error, std::string_view label) {
   std::shared_ptr<DevToolsSession> browser = connection.browser_session();
   std::unique_ptr<ChromiumWindow> window(new ChromiumWindow(browser, loop));
   Json::Value params(Json::objectValue);
-  params["url"] = NextMarker();
+  params["url"] = NextMarker(label);
   params["newWindow"] = true;
   params["left"] = rect.left;
   params["top"] = rect.top;
@@ -106,8 +113,8 @@ void ChromiumWindow::Apply(const MirroredState& state) {
       Json::Value bounds(Json::objectValue);
       bounds["left"] = state.rect.left;
       bounds["top"] = state.rect.top;
-      bounds["width"] = std::max(state.rect.width(), 1);
-      bounds["height"] = std::max(state.rect.height(), 1);
+      bounds["width"] = std::max(state.rect.width() + room_.width, 1);
+      bounds["height"] = std::max(state.rect.height() + room_.height, 1);
       params["bounds"] = bounds;
       browser->Call("Browser.setWindowBounds", params, kCallTimeoutMs);
       if (state.rect.size() != viewport_) ApplyViewport(state.rect);

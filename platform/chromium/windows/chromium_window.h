@@ -33,6 +33,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/api/message_loop.h"
 #include "platform/api/window/window_types.h"
@@ -60,11 +61,15 @@ class ChromiumWindow : public WindowMirror {
   static bool IsWindowTarget(const Json::Value& target_info);
 
   // Opens a new window over `rect` (screen coordinates), minimised unless
-  // `visible`. nullptr with *error when Chromium refused or did not answer.
+  // `visible`. `label` (letters, digits and '-' only; may be empty) is
+  // added to the blank page's address marker, so that the window can be
+  // told by its address. nullptr with *error when Chromium refused or did
+  // not answer.
   static std::unique_ptr<ChromiumWindow> Open(DevToolsConnection& connection,
                                               MessageLoop& loop,
                                               const Rect& rect, bool visible,
-                                              std::string* error);
+                                              std::string* error,
+                                              std::string_view label = {});
   // Closes the target.
   ~ChromiumWindow() override;
   ChromiumWindow(const ChromiumWindow&) = delete;
@@ -79,6 +84,13 @@ class ChromiumWindow : public WindowMirror {
   void set_on_gone(std::function<void()> on_gone) {
     on_gone_ = std::move(on_gone);
   }
+
+  // Makes the outer window `room` larger than the model window (to the
+  // right and bottom) from the next change on, for the browser's own
+  // parts; the page's viewport stays the model window's size. A window too
+  // small for those parts has a hidden page (no frames, no input): a
+  // headless window needs some 90 pixels of height.
+  void set_room(Size room) { room_ = room; }
 
   // WindowMirror.
   void Apply(const MirroredState& state) override;
@@ -114,6 +126,7 @@ class ChromiumWindow : public WindowMirror {
   std::optional<MirroredState> shown_;
   // The page's viewport size last set.
   Size viewport_;
+  Size room_;
   std::function<void()> on_gone_;
   bool closed_ = false;
 };

@@ -4,8 +4,10 @@
 // on the tab's message loop; the windows people must see are mirrored
 // into Chromium windows (MirroringWindowManager with ChromiumWindow
 // mirrors): the hosted browser controls' windows (popup, toast, web view)
-// through ChromiumHostedBrowserHost. The model supports layered windows:
-// their opacity is shown as page style.
+// through ChromiumHostedBrowserHost, and the windows whose face is a
+// picture (the floating panel) as ChromiumPictureWindow, opened the first
+// time such a window is shown. The model supports layered windows: their
+// opacity is shown as page style.
 //
 // Monitors: one, the screen Chromium reports (ChromiumDisplay). Cursor,
 // capture and keyboard language: the model's (MemoryInputState). Message
@@ -20,12 +22,16 @@
 #define PLATFORM_CHROMIUM_WINDOWS_CHROMIUM_WINDOW_SYSTEM_H_
 
 #include <iostream>
+#include <map>
+#include <memory>
 #include <ostream>
+#include <set>
 
 #include "platform/api/window/window_system.h"
 #include "platform/chromium/devtools/devtools_connection.h"
 #include "platform/chromium/windows/chromium_display.h"
 #include "platform/chromium/windows/chromium_hosted_browser.h"
+#include "platform/chromium/windows/chromium_picture_window.h"
 #include "platform/chromium/windows/console_message_boxes.h"
 #include "platform/chromium/windows/dialog_message_boxes.h"
 #include "platform/gtk/window_system/mirroring_window_manager.h"
@@ -65,6 +71,9 @@ class ChromiumWindowSystem : public WindowSystem {
 
   MirroringWindowManager& mirroring() { return mirroring_; }
   MemoryInputState& input_state() { return input_; }
+  // The Chromium window showing picture window h; null before h was first
+  // shown, or when it could not be opened.
+  ChromiumPictureWindow* picture_window(Hwnd h);
 
  private:
   MemoryWindowManager model_;
@@ -74,7 +83,15 @@ class ChromiumWindowSystem : public WindowSystem {
   ConsoleMessageBoxes boxes_;
   DialogMessageBoxes dialog_boxes_;
   bool headless_;
+  ConnectionSource connection_;
+  std::ostream* log_;
   ChromiumHostedBrowserHost hosted_;
+  // Opens h's picture window (the mirroring manager asks).
+  void OpenPictureWindow(Hwnd h);
+  // Last: they detach from the mirroring manager as they go.
+  std::map<Hwnd, std::unique_ptr<ChromiumPictureWindow>> pictures_;
+  // Windows whose picture window Chromium refused: not asked again.
+  std::set<Hwnd> refused_pictures_;
 };
 
 }  // namespace corvane

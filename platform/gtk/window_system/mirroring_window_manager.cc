@@ -9,6 +9,8 @@ namespace corvane {
 bool MirroringWindowManager::Attach(Hwnd h, WindowMirror* mirror) {
   if (!mirror || !inner_.IsWindow(h)) return false;
   attached_[h] = Attached{mirror, std::nullopt};
+  std::optional<WindowPicture> picture = inner_.GetWindowPicture(h);
+  if (picture) mirror->ShowPicture(*picture);
   SyncAll();
   return true;
 }
@@ -26,6 +28,9 @@ std::optional<MirroredState> MirroringWindowManager::StateOf(Hwnd h) {
   if (ex_style & WS_EX_LAYERED) {
     std::optional<LayeredAttributes> layered = inner_.GetLayeredAttributes(h);
     if (layered && (layered->flags & LWA_ALPHA)) state.alpha = layered->alpha;
+    if (layered && (layered->flags & LWA_COLORKEY)) {
+      state.color_key = layered->color_key;
+    }
   }
   state.title = inner_.GetWindowText(h).value_or(std::u16string());
   return state;
@@ -48,6 +53,39 @@ void MirroringWindowManager::SyncAll() {
     it->second.shown = state;
     mirror->Apply(*state);
   }
+  if (pictured_.empty()) return;
+  std::vector<Hwnd> wanting;
+  for (auto it = pictured_.begin(); it != pictured_.end();) {
+    if (!inner_.IsWindow(*it)) {
+      it = pictured_.erase(it);
+      continue;
+    }
+    if (!attached_.contains(*it) && inner_.IsWindowVisible(*it)) {
+      wanting.push_back(*it);
+    }
+    ++it;
+  }
+  if (!picture_mirror_factory_) return;
+  for (Hwnd h : wanting) {
+    // An earlier factory call may have attached it already.
+    if (!attached_.contains(h) && inner_.IsWindowVisible(h)) {
+      picture_mirror_factory_(h);
+    }
+  }
+}
+
+bool MirroringWindowManager::SetWindowPicture(Hwnd h,
+                                              const WindowPicture& picture) {
+  if (!inner_.SetWindowPicture(h, picture)) return false;
+  if (picture.empty()) {
+    pictured_.erase(h);
+  } else {
+    pictured_.insert(h);
+  }
+  auto it = attached_.find(h);
+  if (it != attached_.end()) it->second.mirror->ShowPicture(picture);
+  SyncAll();
+  return true;
 }
 
 bool MirroringWindowManager::DestroyWindow(Hwnd h) {

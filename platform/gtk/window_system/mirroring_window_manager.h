@@ -4,7 +4,12 @@
 // a window that has a WindowMirror attached is shown on the desktop by it:
 // after each call that can change a window's place, visibility, stacking,
 // opacity or caption, its mirror gets the new state (only when it
-// changed).
+// changed). A window's picture (SetWindowPicture) goes to its mirror as
+// it is set, and at Attach.
+//
+// Windows that show a picture are the kind a front end mirrors on its
+// own: when such a window is visible without a mirror, the picture mirror
+// factory (when set) is asked for one, after the call that showed it.
 //
 // Ownership: the window system owns it; `inner` must outlive it; a mirror
 // stays attached until Detach or the window's destruction. Threads: as
@@ -13,7 +18,9 @@
 #ifndef PLATFORM_GTK_WINDOW_SYSTEM_MIRRORING_WINDOW_MANAGER_H_
 #define PLATFORM_GTK_WINDOW_SYSTEM_MIRRORING_WINDOW_MANAGER_H_
 
+#include <functional>
 #include <map>
+#include <set>
 
 #include "platform/api/window/window_manager.h"
 #include "platform/gtk/window_system/window_mirror.h"
@@ -30,6 +37,12 @@ class MirroringWindowManager : public WindowManager {
   void Detach(Hwnd h);
   // The state a mirror of h would show (nullopt when h is not a window).
   std::optional<MirroredState> StateOf(Hwnd h);
+  // Called with a visible window that has a picture and no mirror; it may
+  // Attach one. Called again for that window whenever a sync finds it so,
+  // so a factory that fails should remember it.
+  void set_picture_mirror_factory(std::function<void(Hwnd)> factory) {
+    picture_mirror_factory_ = std::move(factory);
+  }
 
   MessageLoop& loop() override { return inner_.loop(); }
   Hwnd CreateWindow(WindowParams params) override {
@@ -122,6 +135,10 @@ class MirroringWindowManager : public WindowManager {
     return inner_.InvalidateWindow(h, erase);
   }
   bool UpdateWindow(Hwnd h) override { return inner_.UpdateWindow(h); }
+  bool SetWindowPicture(Hwnd h, const WindowPicture& picture) override;
+  std::optional<WindowPicture> GetWindowPicture(Hwnd h) override {
+    return inner_.GetWindowPicture(h);
+  }
 
  private:
   struct Attached {
@@ -129,11 +146,15 @@ class MirroringWindowManager : public WindowManager {
     std::optional<MirroredState> shown;  // last state given to the mirror
   };
   // Gives every attached window whose state changed its new state, and
-  // tells the mirrors of windows that are gone.
+  // tells the mirrors of windows that are gone; then asks the picture
+  // mirror factory for the visible picture windows without a mirror.
   void SyncAll();
 
   WindowManager& inner_;
   std::map<Hwnd, Attached> attached_;
+  // Windows whose picture was set (and not taken away) through this.
+  std::set<Hwnd> pictured_;
+  std::function<void(Hwnd)> picture_mirror_factory_;
 };
 
 }  // namespace corvane

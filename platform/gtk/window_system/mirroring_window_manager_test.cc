@@ -16,8 +16,12 @@ class RecordingMirror : public WindowMirror {
   void Apply(const MirroredState& state) override { states.push_back(state); }
   void Activate() override { ++activations; }
   void Destroyed() override { destroyed = true; }
+  void ShowPicture(const WindowPicture& picture) override {
+    pictures.push_back(picture);
+  }
 
   std::vector<MirroredState> states;
+  std::vector<WindowPicture> pictures;
   int activations = 0;
   bool destroyed = false;
 };
@@ -106,6 +110,81 @@ TEST_F(MirroringWindowManagerTest, DestructionEndsTheMirror) {
   windows_.ShowWindow(h, ShowCommand::kShow);
   EXPECT_EQ(mirror_.states.size(), count);
   EXPECT_FALSE(windows_.Attach(h, &mirror_));
+}
+
+TEST_F(MirroringWindowManagerTest, PictureAndColourKeyReachTheMirror) {
+  const WindowPicture picture{"iVBORw0KGgo=", {100, 40}};
+  Hwnd h = MakeWindow({0, 0, 100, 40});
+  // Set before the mirror comes: given at Attach.
+  ASSERT_TRUE(windows_.SetWindowPicture(h, picture));
+  ASSERT_TRUE(windows_.Attach(h, &mirror_));
+  ASSERT_EQ(mirror_.pictures.size(), 1u);
+  EXPECT_EQ(mirror_.pictures[0], picture);
+  EXPECT_EQ(mirror_.states.back().color_key, std::nullopt);
+
+  windows_.SetExStyle(h, windows_.GetExStyle(h) | WS_EX_LAYERED);
+  windows_.SetLayeredAttributes(h, Rgb(255, 0, 0), 0, LWA_COLORKEY);
+  EXPECT_EQ(mirror_.states.back().color_key,
+            std::optional<ColorRef>(Rgb(255, 0, 0)));
+  // A colour key alone is no opacity.
+  EXPECT_EQ(mirror_.states.back().alpha, std::nullopt);
+
+  // Taken away: the mirror gets the empty picture.
+  ASSERT_TRUE(windows_.SetWindowPicture(h, WindowPicture{}));
+  ASSERT_EQ(mirror_.pictures.size(), 2u);
+  EXPECT_TRUE(mirror_.pictures[1].empty());
+  EXPECT_EQ(model_.GetWindowPicture(h), std::nullopt);
+  EXPECT_FALSE(windows_.SetWindowPicture(Hwnd{987654321}, picture));
+}
+
+// A visible picture window without a mirror asks the factory, which
+// attaches one; windows without a picture, hidden ones and mirrored ones
+// do not.
+TEST_F(MirroringWindowManagerTest, VisiblePictureWindowsAskForAMirror) {
+  std::vector<Hwnd> asked;
+  RecordingMirror made;
+  bool attach = false;
+  windows_.set_picture_mirror_factory([&](Hwnd h) {
+    asked.push_back(h);
+    if (attach) windows_.Attach(h, &made);
+  });
+  const WindowPicture picture{"iVBORw0KGgo=", {30, 20}};
+  Hwnd plain = MakeWindow({0, 0, 30, 20});
+  Hwnd pictured = MakeWindow({0, 0, 30, 20});
+  ASSERT_TRUE(windows_.SetWindowPicture(pictured, picture));
+  windows_.ShowWindow(plain, ShowCommand::kShowNoActivate);
+  EXPECT_TRUE(asked.empty());  // hidden, or without a picture
+
+  // A factory that cannot make one is asked again at the next change.
+  windows_.ShowWindow(pictured, ShowCommand::kShowNoActivate);
+  ASSERT_EQ(asked.size(), 1u);
+  EXPECT_EQ(asked[0], pictured);
+  windows_.MoveWindow(pictured, {5, 5, 35, 25}, false);
+  EXPECT_EQ(asked.size(), 2u);
+
+  attach = true;
+  windows_.MoveWindow(pictured, {6, 6, 36, 26}, false);
+  ASSERT_EQ(asked.size(), 3u);
+  // Attached inside the factory: it got the picture and the state.
+  ASSERT_EQ(made.pictures.size(), 1u);
+  EXPECT_EQ(made.pictures[0], picture);
+  ASSERT_FALSE(made.states.empty());
+  EXPECT_EQ(made.states.back().rect, (Rect{6, 6, 36, 26}));
+  EXPECT_TRUE(made.states.back().visible);
+  windows_.MoveWindow(pictured, {7, 7, 37, 27}, false);
+  windows_.ShowWindow(pictured, ShowCommand::kHide);
+  EXPECT_EQ(asked.size(), 3u);
+  EXPECT_FALSE(made.states.back().visible);
+
+  // Detached (its mirror went away): asked again once shown.
+  windows_.Detach(pictured);
+  attach = false;
+  windows_.ShowWindow(pictured, ShowCommand::kShowNoActivate);
+  EXPECT_EQ(asked.size(), 4u);
+  // Gone: never asked again.
+  windows_.DestroyWindow(pictured);
+  windows_.ShowWindow(plain, ShowCommand::kHide);
+  EXPECT_EQ(asked.size(), 4u);
 }
 
 }  // namespace

@@ -327,6 +327,30 @@ std::optional<LayeredAttributes> MemoryWindowManager::GetLayeredAttributes(
   return w->layered;
 }
 
+std::optional<std::u16string> MemoryWindowManager::GetClassName(Hwnd h) {
+  WindowPtr w = Find(h);
+  if (!w) return std::nullopt;
+  return w->class_name;
+}
+
+bool MemoryWindowManager::SetWindowPicture(Hwnd h,
+                                           const WindowPicture& picture) {
+  WindowPtr w = Find(h);
+  if (!w) return false;
+  if (picture.empty()) {
+    w->picture.reset();
+  } else {
+    w->picture = picture;
+  }
+  return true;
+}
+
+std::optional<WindowPicture> MemoryWindowManager::GetWindowPicture(Hwnd h) {
+  WindowPtr w = Find(h);
+  if (!w) return std::nullopt;
+  return w->picture;
+}
+
 bool MemoryWindowManager::SetWindowText(Hwnd h, std::u16string_view text) {
   WindowPtr w = Find(h);
   if (!w) return false;

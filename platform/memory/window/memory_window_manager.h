@@ -4,6 +4,9 @@
 // timers tick in virtual time). It also keeps the cursor position and the
 // mouse capture, which MemoryInputState reads.
 //
+// A window's picture (SetWindowPicture) is kept as data, for tests and the
+// toolkit front ends to read.
+//
 // Frame metrics of this desktop (what separates a window's rectangle from
 // its client area): 3 pixels on each side for any border (WS_BORDER,
 // WS_DLGFRAME, WS_THICKFRAME, DS_MODALFRAME or WS_EX_DLGMODALFRAME),
@@ -97,6 +100,8 @@ class MemoryWindowManager : public WindowManager {
   bool EndDialog(Hwnd dialog, intptr_t result) override;
   bool InvalidateWindow(Hwnd h, bool erase) override;
   bool UpdateWindow(Hwnd h) override;
+  bool SetWindowPicture(Hwnd h, const WindowPicture& picture) override;
+  std::optional<WindowPicture> GetWindowPicture(Hwnd h) override;
 
   // Cursor and capture (read through MemoryInputState).
   Point GetCursorPos();
@@ -123,6 +128,8 @@ class MemoryWindowManager : public WindowManager {
   int PaintCount(Hwnd h);
   // Installed hooks.
   size_t HookCount() const { return hooks_.size(); }
+  // The window's class name (WindowParams::class_name).
+  std::optional<std::u16string> GetClassName(Hwnd h);
   // Every window that exists, in creation order.
   std::vector<Hwnd> AllWindows();
 
@@ -145,6 +152,7 @@ class MemoryWindowManager : public WindowManager {
     bool dialog = false;
     WindowProc proc;
     std::optional<LayeredAttributes> layered;
+    std::optional<WindowPicture> picture;
     std::vector<Hwnd> children;
     std::map<uintptr_t, Timer> timers;
     bool paint_pending = false;

@@ -50,6 +50,25 @@ TEST_F(WindowManagerTest, ClientAreaFollowsTheFrame) {
   }
 }
 
+TEST_F(WindowManagerTest, PictureIsKeptUntilClearedOrTheWindowGoes) {
+  const Hwnd h = MakeTopLevel({0, 0, 20, 10}, WS_POPUP);
+  EXPECT_FALSE(wm_.GetWindowPicture(h).has_value());
+  const WindowPicture first{"iVBORw0KGgo=", {20, 10}};
+  const WindowPicture second{"iVBORw0KGgoA", {4, 2}};
+  ASSERT_TRUE(wm_.SetWindowPicture(h, first));
+  EXPECT_EQ(wm_.GetWindowPicture(h), first);
+  ASSERT_TRUE(wm_.SetWindowPicture(h, second));
+  EXPECT_EQ(wm_.GetWindowPicture(h), second);
+  // An empty picture takes it away.
+  ASSERT_TRUE(wm_.SetWindowPicture(h, WindowPicture{}));
+  EXPECT_FALSE(wm_.GetWindowPicture(h).has_value());
+
+  ASSERT_TRUE(wm_.SetWindowPicture(h, first));
+  wm_.DestroyWindow(h);
+  EXPECT_FALSE(wm_.GetWindowPicture(h).has_value());
+  EXPECT_FALSE(wm_.SetWindowPicture(h, first));
+}
+
 TEST_F(WindowManagerTest, RemovingTheCaptionGrowsTheClientArea) {
   const Hwnd h = MakeTopLevel({0, 0, 300, 200}, WS_CAPTION | WS_SYSMENU);
   log_.clear();
