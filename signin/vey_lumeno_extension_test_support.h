@@ -7,7 +7,7 @@
 #define SIGNIN_VEY_LUMENO_EXTENSION_TEST_SUPPORT_H_
 
 #include "core/com/com_object.h"
-#include "signin/vey_lumeno_extension_interfaces.h"
+#include "platform/api/page/shell_browser.h"
 
 namespace corvane {
 namespace panel_test {

@@ -55,6 +55,9 @@ class CountingAddonSource : public TabAddonSource {
   std::unique_ptr<TabAddonSet> AttachTab(IUnknown* site) override {
     return std::make_unique<Set>(inner_.AttachTab(site), *this);
   }
+  HRESULT PressButton(std::u16string_view text, IUnknown* site) override {
+    return inner_.PressButton(text, site);
+  }
 
   uint64_t released() {
     std::lock_guard<std::mutex> lock(mutex_);

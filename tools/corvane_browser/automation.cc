@@ -47,6 +47,7 @@ std::string RunStep(const std::shared_ptr<DevToolsSession>& tab,
     }
     case StepKind::kWindow:
     case StepKind::kTab:
+    case StepKind::kButton:
       return "only runs in a step list";
   }
   return "unknown step";
@@ -56,7 +57,8 @@ std::string RunAutomationSteps(const std::shared_ptr<DevToolsSession>& tab,
                                const std::vector<AutomationStep>& steps,
                                Clock& clock, std::ostream& out,
                                const OpenPage& open,
-                               const FindWindowPage& find_window) {
+                               const FindWindowPage& find_window,
+                               const PressButton& press_button) {
   std::shared_ptr<DevToolsSession> current = tab;
   for (const AutomationStep& step : steps) {
     std::string error;
@@ -72,6 +74,10 @@ std::string RunAutomationSteps(const std::shared_ptr<DevToolsSession>& tab,
       }
     } else if (step.kind == StepKind::kTab) {
       current = tab;
+    } else if (step.kind == StepKind::kButton) {
+      error = press_button ? press_button(step.argument,
+                                          int64_t{step.timeout_seconds} * 1000)
+                           : "no toolbar to press";
     } else {
       error = RunStep(current, step, clock, out,
                       current == tab ? open : OpenPage());

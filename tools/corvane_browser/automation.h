@@ -29,6 +29,11 @@ using OpenPage =
 using FindWindowPage = std::function<std::shared_ptr<DevToolsSession>(
     const std::string& text, int64_t timeout_ms, std::string* error)>;
 
+// How --button presses the toolbar button whose text contains `text` for
+// the first tab; returns the reason it failed.
+using PressButton =
+    std::function<std::string(const std::string& text, int64_t timeout_ms)>;
+
 // Runs one page step (not --window or --tab, which need a step list)
 // within its timeout; returns the reason it failed, empty when it
 // succeeded.
@@ -40,12 +45,14 @@ std::string RunStep(const std::shared_ptr<DevToolsSession>& tab,
 // with the step ("--click #go: no element matches #go"), or empty. Steps
 // run in `tab` until a --window step moves them into a window's page
 // (found with find_window; without it --window fails) and a --tab step
-// moves them back; --open in a window navigates that window's page.
+// moves them back; --open in a window navigates that window's page;
+// --button presses with press_button (without it --button fails).
 std::string RunAutomationSteps(const std::shared_ptr<DevToolsSession>& tab,
                                const std::vector<AutomationStep>& steps,
                                Clock& clock, std::ostream& out,
                                const OpenPage& open = nullptr,
-                               const FindWindowPage& find_window = nullptr);
+                               const FindWindowPage& find_window = nullptr,
+                               const PressButton& press_button = nullptr);
 
 // The JSON text --eval prints: compact, UTF-8.
 std::string CompactJson(const Json::Value& value);

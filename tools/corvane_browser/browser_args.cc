@@ -18,6 +18,7 @@ constexpr struct {
     {"--screenshot", StepKind::kScreenshot, true},
     {"--window", StepKind::kWindow, true},
     {"--tab", StepKind::kTab, false},
+    {"--button", StepKind::kButton, true},
 };
 
 bool ParseSeconds(const std::string& text, int* seconds) {
@@ -114,6 +115,9 @@ std::string BrowserUsage() {
          "contains\n"
          "                        TEXT (waits for it)\n"
          "  --tab                 run the next steps in the first tab again\n"
+         "  --button TEXT         press the toolbar button whose text "
+         "contains TEXT\n"
+         "                        for the first tab\n"
          "Exit status 0 when every step succeeded, 1 with a one-line reason\n"
          "otherwise. Settings: [browser] path, flags, host_map, headless.\n";
 }

@@ -16,6 +16,8 @@
 //                        the out-of-process frame) whose page address
 //                        contains TEXT (waits for it)
 //   --tab                the steps after it run in the first tab again
+//   --button TEXT        press the add-ons' toolbar button whose text
+//                        contains TEXT, for the first tab
 //
 // Pure parsing; any thread.
 #ifndef TOOLS_CORVANE_BROWSER_BROWSER_ARGS_H_
@@ -36,6 +38,7 @@ enum class StepKind {
   kScreenshot,
   kWindow,
   kTab,
+  kButton,
 };
 
 struct AutomationStep {

@@ -61,6 +61,12 @@ TEST(BrowserArgsTest, ParsesUrlsStepsAndOptions) {
         {S::kClick, "#ok"},
         {S::kTab, ""},
         {S::kWait, "p"}}},
+      // --button takes the text of the button (Korean as given).
+      {{"--button", "루메노", "--window", "dralo_view"},
+       std::nullopt,
+       30,
+       {},
+       {{S::kButton, "루메노"}, {S::kWindow, "dralo_view"}}},
   };
   for (const auto& c : kCases) {
     BrowserArgs args;

@@ -21,6 +21,9 @@ class LoaderAddonSource : public TabAddonSource {
   std::unique_ptr<TabAddonSet> AttachTab(IUnknown* site) override {
     return std::make_unique<Set>(loader_.AttachTab(site));
   }
+  HRESULT PressButton(std::u16string_view text, IUnknown* site) override {
+    return loader_.PressButton(text, site);
+  }
 
  private:
   struct Set : TabAddonSet {

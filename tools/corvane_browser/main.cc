@@ -7,11 +7,16 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <future>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "core/text/text_convert.h"
 #include "platform/chromium/devtools/chromium_browser.h"
 #include "platform/chromium/devtools/page_commands.h"
 #include "platform/chromium/host/browser_host.h"
@@ -170,8 +175,26 @@ int Main(const std::vector<std::string>& argv) {
                                    tab->page_session()->target_id(), clock,
                                    timeout_ms, error);
         };
-    const std::string reason = RunAutomationSteps(
-        tab->page_session(), args.steps, clock, std::cout, open, find_window);
+    const PressButton press_button = [&](const std::string& text,
+                                         int64_t timeout_ms) -> std::string {
+      auto pressed = std::make_shared<std::promise<HRESULT>>();
+      std::future<HRESULT> result = pressed->get_future();
+      tab->PressToolbarButton(
+          ToWide(text), [pressed](HRESULT hr) { pressed->set_value(hr); });
+      if (result.wait_for(std::chrono::milliseconds(timeout_ms)) !=
+          std::future_status::ready) {
+        return "the tab did not answer";
+      }
+      const HRESULT hr = result.get();
+      if (hr == S_OK) return "";
+      if (hr == E_FAIL) return "no such toolbar button";
+      char code[16];
+      std::snprintf(code, sizeof code, "0x%08X", static_cast<unsigned>(hr));
+      return std::string("the button failed (") + code + ")";
+    };
+    const std::string reason =
+        RunAutomationSteps(tab->page_session(), args.steps, clock, std::cout,
+                           open, find_window, press_button);
     tab.reset();
     host->Shutdown();
     return reason.empty() ? 0 : Fail(reason);

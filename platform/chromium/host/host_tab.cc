@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "core/text/text_convert.h"
+#include "platform/chromium/host/button_site.h"
 #include "platform/chromium/host/tab_window_tree.h"
 #include "platform/chromium/windows/chromium_window_system.h"
 #include "platform/memory/window/memory_hosted_browser.h"
@@ -50,6 +51,22 @@ void HostTab::Navigate(const std::string& url) {
     if (ComPtr<IWebBrowser> browser = page_->browser()) {
       browser->Navigate2(ToWide(url), Bstr());
     }
+  });
+}
+
+void HostTab::PressToolbarButton(std::u16string text,
+                                 std::function<void(HRESULT)> done) {
+  loop_.PostTask([this, text = std::move(text), done = std::move(done)] {
+    HRESULT hr = E_FAIL;
+    WindowId tab_window = 0;
+    if (ComPtr<IWebBrowser> browser = page_->browser();
+        addon_source_ && site_ && browser &&
+        browser->get_TabWindow(&tab_window) == S_OK) {
+      auto button_site = MakeComObject<CButtonSite>(tab_window);
+      hr = addon_source_->PressButton(
+          text, static_cast<IServiceProvider*>(button_site.get()));
+    }
+    if (done) done(hr);
   });
 }
 

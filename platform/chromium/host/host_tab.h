@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include "platform/chromium/devtools/devtools_session.h"
@@ -48,6 +49,14 @@ class TabAddonSource {
   // On the tab's thread: one object of every registered add-on, sited on
   // `site`. May return null (no add-ons).
   virtual std::unique_ptr<TabAddonSet> AttachTab(IUnknown* site) = 0;
+  // On the tab's thread: presses the registered toolbar button whose text
+  // contains `text` (the first for an empty text), sited on `site`; the
+  // button command's result.
+  virtual HRESULT PressButton(std::u16string_view text, IUnknown* site) {
+    (void)text;
+    (void)site;
+    return E_NOTIMPL;
+  }
 };
 
 class HostTab {
@@ -80,6 +89,11 @@ class HostTab {
   // Navigates the top-level browser to url, on the tab's thread (after the
   // add-ons were sited when the thread has just started).
   void Navigate(const std::string& url);
+  // Presses a toolbar button (TabAddonSource::PressButton) for this tab on
+  // its thread, as a person would in the tab's window; `done` (may be
+  // empty) gets the result there.
+  void PressToolbarButton(std::u16string text,
+                          std::function<void(HRESULT)> done);
   // Runs `task` on the tab's thread.
   void Post(MessageLoop::Task task) { loop_.PostTask(std::move(task)); }
 

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "formfill/site_interfaces.h"
+#include "platform/api/page/shell_browser.h"
 
 namespace corvane {
 
@@ -46,6 +47,31 @@ AddonLoader::Loaded* AddonLoader::LoadLocked(const std::string& path) {
   return &loaded;
 }
 
+ComPtr<IUnknown> AddonLoader::MakeLocked(
+    const CLSID& clsid, const std::string& path,
+    std::shared_ptr<AddonLibrary>* library) {
+  Loaded* loaded = LoadLocked(path);
+  if (!loaded) return nullptr;
+  ComPtr<IClassFactory>& factory = loaded->class_objects[clsid];
+  if (!factory) {
+    if (HRESULT hr = loaded->library->GetClassObject(clsid, &factory);
+        Failed(hr) || !factory) {
+      loaded->class_objects.erase(clsid);
+      Note("no class object for " + clsid.ToBracedAscii() + " in " + path);
+      return nullptr;
+    }
+  }
+  ComPtr<IUnknown> object;
+  if (Failed(factory->CreateInstance(nullptr, IUnknown::kIid,
+                                     object.ReleaseAndGetAddressOf())) ||
+      !object) {
+    Note("cannot make " + clsid.ToBracedAscii());
+    return nullptr;
+  }
+  *library = loaded->library;
+  return object;
+}
+
 std::unique_ptr<TabAddons> AddonLoader::AttachTab(IUnknown* site) {
   AddonScan scan = FindRegisteredAddons(store_);
   std::vector<TabAddons::Entry> entries;
@@ -53,26 +79,12 @@ std::unique_ptr<TabAddons> AddonLoader::AttachTab(IUnknown* site) {
     std::lock_guard<std::mutex> lock(mutex_);
     for (std::string& problem : scan.problems) Note(std::move(problem));
     for (const RegisteredAddon& addon : scan.addons) {
-      Loaded* loaded = LoadLocked(addon.library_path);
-      if (!loaded) continue;
-      ComPtr<IClassFactory>& factory = loaded->class_objects[addon.clsid];
-      if (!factory) {
-        if (HRESULT hr = loaded->library->GetClassObject(addon.clsid, &factory);
-            Failed(hr) || !factory) {
-          loaded->class_objects.erase(addon.clsid);
-          Note("no class object for " + addon.clsid.ToBracedAscii() + " in " +
-               addon.library_path);
-          continue;
-        }
+      std::shared_ptr<AddonLibrary> library;
+      ComPtr<IUnknown> object =
+          MakeLocked(addon.clsid, addon.library_path, &library);
+      if (object) {
+        entries.push_back({addon.clsid, std::move(object), std::move(library)});
       }
-      ComPtr<IUnknown> object;
-      if (Failed(factory->CreateInstance(nullptr, IUnknown::kIid,
-                                         object.ReleaseAndGetAddressOf())) ||
-          !object) {
-        Note("cannot make " + addon.clsid.ToBracedAscii());
-        continue;
-      }
-      entries.push_back({addon.clsid, std::move(object), loaded->library});
     }
   }
   // Siting runs the add-ons' code: outside the loader's lock.
@@ -88,6 +100,38 @@ std::unique_ptr<TabAddons> AddonLoader::AttachTab(IUnknown* site) {
     sited.push_back(std::move(entry));
   }
   return std::make_unique<TabAddons>(std::move(sited));
+}
+
+HRESULT AddonLoader::PressButton(std::u16string_view text, IUnknown* site) {
+  ButtonScan scan = FindToolbarButtons(store_);
+  ComPtr<IUnknown> object;
+  std::shared_ptr<AddonLibrary> library;
+  {
+    std::lock_guard<std::mutex> lock(mutex_);
+    for (std::string& problem : scan.problems) Note(std::move(problem));
+    for (const RegisteredButton& button : scan.buttons) {
+      if (button.text.find(text) == std::u16string::npos) continue;
+      object = MakeLocked(button.clsid, button.library_path, &library);
+      break;
+    }
+  }
+  if (!object) return E_FAIL;
+  // The button's own code runs outside the loader's lock; the library
+  // stays loaded while the object lives.
+  ComPtr<IObjectWithSite> with_site = object.As<IObjectWithSite>();
+  ComPtr<IOleCommandTarget> command = object.As<IOleCommandTarget>();
+  if (!with_site || !command) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    Note("a toolbar button without a site or a command");
+    return E_NOINTERFACE;
+  }
+  HRESULT hr = with_site->SetSite(site);
+  if (hr == S_OK) hr = command->Exec(nullptr, 0, 0, nullptr, nullptr);
+  with_site->SetSite(nullptr);
+  command = nullptr;
+  with_site = nullptr;
+  object = nullptr;
+  return hr;
 }
 
 size_t AddonLoader::UnloadUnused() {

@@ -17,6 +17,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/com/unknown.h"
@@ -64,6 +65,14 @@ class AddonLoader {
   // or that refuses the site is left out and noted in problems().
   std::unique_ptr<TabAddons> AttachTab(IUnknown* site);
 
+  // On a tab's thread: presses the registered toolbar button whose text
+  // contains `text` (the first one for an empty text). The button's object
+  // is made, sited on `site` (which answers the button's needs:
+  // IServiceProvider and IOleCommandTarget), its command run, its site
+  // withdrawn and the object released. The command's result; E_FAIL when
+  // no such button could be made (noted in problems()).
+  HRESULT PressButton(std::u16string_view text, IUnknown* site);
+
   // Unloads the libraries that no tab uses and that answer S_OK to
   // DllCanUnloadNow; how many were unloaded.
   size_t UnloadUnused();
@@ -81,6 +90,10 @@ class AddonLoader {
 
   // Under mutex_: the loaded library at path, loading it first.
   Loaded* LoadLocked(const std::string& path);
+  // Under mutex_: a new object of `clsid` from the library at `path`, and
+  // the library; null (noted) when it cannot be made.
+  ComPtr<IUnknown> MakeLocked(const CLSID& clsid, const std::string& path,
+                              std::shared_ptr<AddonLibrary>* library);
   void Note(std::string problem);
 
   SettingsStore& store_;

@@ -72,4 +72,47 @@ AddonScan FindRegisteredAddons(SettingsStore& store) {
   return scan;
 }
 
+ButtonScan FindToolbarButtons(SettingsStore& store) {
+  ButtonScan scan;
+  RegKey extensions;
+  if (store.OpenKey(RegRoot::kLocalMachine, kToolbarExtensionsKey, KEY_READ,
+                    &extensions) != ERROR_SUCCESS) {
+    return scan;
+  }
+  std::vector<std::u16string> names;
+  extensions.EnumSubKeys(&names);
+  for (const std::u16string& name : names) {
+    RegKey entry;
+    std::u16string clsid_value;
+    if (store.OpenKey(RegRoot::kLocalMachine,
+                      std::u16string(kToolbarExtensionsKey) + u"\\" + name,
+                      KEY_READ, &entry) != ERROR_SUCCESS ||
+        ReadStringValue(entry, u"ClsidExtension", 256, &clsid_value, nullptr) !=
+            ERROR_SUCCESS) {
+      scan.problems.push_back("no ClsidExtension for " + ToUtf8(name));
+      continue;
+    }
+    const std::optional<Guid> clsid = Guid::Parse(ToUtf8(clsid_value));
+    if (!clsid) {
+      scan.problems.push_back("not a class id: " + ToUtf8(clsid_value));
+      continue;
+    }
+    const std::u16string clsid_text = clsid->ToBracedText();
+    if (IsDisabled(store, clsid_text)) continue;
+    const std::u16string path = ServerPath(store, clsid_text);
+    if (path.empty()) {
+      scan.problems.push_back("no InprocServer32 path for " +
+                              ToUtf8(clsid_text));
+      continue;
+    }
+    std::u16string text;
+    if (ReadStringValue(entry, u"ButtonText", 1024, &text, nullptr) !=
+        ERROR_SUCCESS) {
+      text.clear();
+    }
+    scan.buttons.push_back({*clsid, std::move(text), ToUtf8(path)});
+  }
+  return scan;
+}
+
 }  // namespace corvane

@@ -6,6 +6,11 @@
 // the library path of its "CLSID\{CLSID}\InprocServer32" default value,
 // the user's classes before the machine's.
 //
+// Toolbar buttons likewise: the entries under the machine hive's
+// "SOFTWARE\Microsoft\Internet Explorer\Extensions" key, each naming the
+// button's class in "ClsidExtension" and its text in "ButtonText", less
+// the disabled classes, with their library paths.
+//
 // Pure logic over SettingsStore; any thread.
 #ifndef PLATFORM_LINUX_ADDON_LOADER_ADDON_REGISTRY_H_
 #define PLATFORM_LINUX_ADDON_LOADER_ADDON_REGISTRY_H_
@@ -40,6 +45,25 @@ struct AddonScan {
 };
 
 AddonScan FindRegisteredAddons(SettingsStore& store);
+
+inline constexpr char16_t kToolbarExtensionsKey[] =
+    u"SOFTWARE\\Microsoft\\Internet Explorer\\Extensions";
+
+struct RegisteredButton {
+  CLSID clsid;
+  std::u16string text;
+  // UTF-8 path of the library file.
+  std::string library_path;
+};
+
+struct ButtonScan {
+  std::vector<RegisteredButton> buttons;  // in key order
+  // One line per entry skipped for a fault: no or a bad ClsidExtension, a
+  // class without an InprocServer32 path.
+  std::vector<std::string> problems;
+};
+
+ButtonScan FindToolbarButtons(SettingsStore& store);
 
 }  // namespace corvane
 

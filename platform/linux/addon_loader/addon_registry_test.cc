@@ -103,5 +103,40 @@ TEST_F(AddonRegistryTest, FlagsOfTheUserWinOverTheMachine) {
   }
 }
 
+TEST_F(AddonRegistryTest, ToolbarButtonsWithTheirTextAndLibrary) {
+  const std::u16string extensions = kToolbarExtensionsKey;
+  const auto button = [&](const std::u16string& entry,
+                          const std::u16string& clsid,
+                          const std::u16string& text) {
+    RegKey key;
+    ASSERT_EQ(
+        store().CreateKey(RegRoot::kLocalMachine, extensions + u"\\" + entry,
+                          KEY_ALL_ACCESS, &key, nullptr),
+        ERROR_SUCCESS);
+    if (!clsid.empty()) {
+      ASSERT_EQ(WriteStringValue(key, u"ClsidExtension", clsid), ERROR_SUCCESS);
+    }
+    ASSERT_EQ(WriteStringValue(key, u"ButtonText", text), ERROR_SUCCESS);
+  };
+  EXPECT_TRUE(FindToolbarButtons(store()).buttons.empty());
+  button(u"{A}", kFirst, u"첫째");
+  button(u"{B}", kSecond, u"disabled");
+  button(u"{C}", u"", u"no class");
+  button(u"{D}", kThird, u"no library");
+  Server(RegRoot::kClassesRoot, kFirst, u"/machine/first.so");
+  Server(RegRoot::kClassesRoot, kSecond, u"/machine/second.so");
+  Flags(RegRoot::kCurrentUser, kSecond, kExtensionDisabledFlag);
+
+  ButtonScan scan = FindToolbarButtons(store());
+  ASSERT_EQ(scan.buttons.size(), 1u);
+  EXPECT_EQ(scan.buttons[0].clsid.ToBracedText(), kFirst);
+  EXPECT_EQ(scan.buttons[0].text, u"첫째");
+  EXPECT_EQ(scan.buttons[0].library_path, "/machine/first.so");
+  EXPECT_EQ(scan.problems, (std::vector<std::string>{
+                               "no ClsidExtension for {C}",
+                               "no InprocServer32 path for "
+                               "{11111111-0000-4000-8000-000000000003}"}));
+}
+
 }  // namespace
 }  // namespace corvane

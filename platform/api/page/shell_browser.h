@@ -1,13 +1,14 @@
-// The browser-side interfaces the toolbar button uses: the site's service
-// provider (IServiceProvider), through which it reaches the tab's shell
-// browser window (SID_SShellBrowser answering IOleWindow), and the command
-// target (IOleCommandTarget) that a button implements and the browser
-// calls when the button is pressed.
+// The browser-side interfaces of a toolbar button: the site's service
+// provider (IServiceProvider), through which the button reaches the tab's
+// shell browser window (SID_SShellBrowser answering IOleWindow), and the
+// command target (IOleCommandTarget) that a button implements and the
+// browser calls when the button is pressed (the button site is one too).
 //
-// Interfaces only. A browser host's button site answers IServiceProvider;
-// the button itself answers IOleCommandTarget. Tab thread only.
-#ifndef SIGNIN_VEY_LUMENO_EXTENSION_INTERFACES_H_
-#define SIGNIN_VEY_LUMENO_EXTENSION_INTERFACES_H_
+// Interfaces only. A browser host's button site answers IServiceProvider
+// and IOleCommandTarget; the button itself answers IOleCommandTarget. Tab
+// thread only.
+#ifndef PLATFORM_API_PAGE_SHELL_BROWSER_H_
+#define PLATFORM_API_PAGE_SHELL_BROWSER_H_
 
 #include <cstdint>
 #include <span>
@@ -73,4 +74,4 @@ class IOleCommandTarget : public IUnknown {
 
 }  // namespace corvane
 
-#endif  // SIGNIN_VEY_LUMENO_EXTENSION_INTERFACES_H_
+#endif  // PLATFORM_API_PAGE_SHELL_BROWSER_H_
