@@ -243,6 +243,73 @@ BENCHMARK(BM_FirstPlacement)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// What the first placement pays for the renderer's own work right after
+// the load: one trivial read (the document's address, title and state), the
+// first call into a freshly loaded page. Chromium lays the page out and
+// paints its first frame after the load event; a call arriving meanwhile
+// waits for that on the renderer's main thread.
+void BM_FirstCallAfterLoad(benchmark::State& state) {
+  Bench* bench = GetBench(state);
+  if (!bench) return;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::shared_ptr<FrameDocument> document =
+        bench->Load()
+            ? bench->tab()->DocumentOfFrame(bench->tab()->top_frame_id())
+            : nullptr;
+    state.ResumeTiming();
+    if (!document || !document->Run("info", Json::Value(Json::arrayValue))) {
+      state.SkipWithError("page did not load");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_FirstCallAfterLoad)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+// The first whole-page summary read of a freshly loaded page, right after
+// the load (arg 0), or after one trivial call has waited for the
+// renderer's post-load work (arg 1): the difference is Chromium's, the
+// rest is the read's own first-time cost (new handles, the reply).
+void BM_FirstSummaryAfterLoad(benchmark::State& state) {
+  Bench* bench = GetBench(state);
+  if (!bench) return;
+  const bool settled = state.range(0) != 0;
+  size_t count = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    ComPtr<IHtmlDocument> document = bench->Load();
+    ComPtr<IHtmlElementCollection> all;
+    if (!document || document->get_all(&all) != S_OK) {
+      state.SkipWithError("no document");
+      return;
+    }
+    if (settled) {
+      Bstr title;
+      document->get_title(&title);
+    }
+    std::vector<ElementSummary> rows;
+    state.ResumeTiming();
+    if (all->ReadSummaries({u"data-k"}, &rows) != S_OK) {
+      state.SkipWithError("read failed");
+      return;
+    }
+    count = rows.size();
+  }
+  state.counters["elements"] = static_cast<double>(count);
+}
+BENCHMARK(BM_FirstSummaryAfterLoad)
+    ->ArgName("settled")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
 void BM_RepeatedPlacement(benchmark::State& state) {
   Bench* bench = GetBench(state);
   if (!bench) return;

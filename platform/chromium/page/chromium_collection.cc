@@ -92,8 +92,13 @@ HRESULT CChromiumCollection::ReadSummaries(
   args.append(Json::Int64(cache.key == key ? cache.generation : -1));
   std::optional<Json::Value> reply = document_->Run("summaries", args);
   if (!reply || !reply->isObject()) return E_FAIL;
+  const uint64_t snapshot = document_->BeginSnapshot();
   if (reply->get("same", false).asBool() && cache.key == key) {
     *out = cache.rows;
+    for (const ElementSummary& summary : cache.rows) {
+      static_cast<CChromiumElement*>(summary.element.get())
+          ->NoteType(summary.type, snapshot);
+    }
     return S_OK;
   }
   const Json::Value& rows = (*reply)["rows"];
@@ -112,6 +117,7 @@ HRESULT CChromiumCollection::ReadSummaries(
     summary.class_name = Bstr(JsonText(row[2]).str());
     summary.name = JsonText(row[3]);
     summary.type = JsonText(row[4]);
+    element->NoteType(summary.type, snapshot);
     summary.extra.reserve(extra_attrs.size());
     for (Json::ArrayIndex i = 0; i < extra_attrs.size(); ++i) {
       summary.extra.push_back(JsonText(row[5 + i]));

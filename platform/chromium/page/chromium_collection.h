@@ -2,7 +2,10 @@
 // document's elements or forms, an element's children, descendants or
 // options) or a fixed list (the matches of itemByName). It is a
 // description of the list; every member asks the page again, so it stays
-// live. ReadSummaries answers with one call into the page.
+// live. ReadSummaries answers with one call into the page; the control
+// types it reads answer the elements' get_type for the rest of the host's
+// task (FrameDocument::BeginSnapshot), so matching a scan's results
+// against a kind costs no further calls.
 //
 // Keeps its document state alive. Tab thread only.
 #ifndef PLATFORM_CHROMIUM_PAGE_CHROMIUM_COLLECTION_H_

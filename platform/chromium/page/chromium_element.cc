@@ -334,6 +334,11 @@ HRESULT CChromiumElement::dispatchEvent(IDomEvent* event, bool* not_cancelled) {
 
 HRESULT CChromiumElement::get_type(Bstr* out) {
   if (!Is(u"input") && !Is(u"select") && !Is(u"button")) return E_NOTIMPL;
+  if (!out) return E_POINTER;
+  if (known_in_ != 0 && known_in_ == document_->snapshot()) {
+    *out = known_type_;
+    return S_OK;
+  }
   return GetText("type", out);
 }
 

@@ -129,6 +129,13 @@ class CChromiumElement
   }
   // Whether the element's tag is `lower_tag` ("input").
   bool Is(std::u16string_view lower_tag) const;
+  // The control type a summary read reported, belonging to the document's
+  // snapshot `snapshot` (FrameDocument::BeginSnapshot): get_type answers
+  // it without a call while that snapshot holds.
+  void NoteType(const Bstr& type, uint64_t snapshot) {
+    known_type_ = type;
+    known_in_ = snapshot;
+  }
 
  private:
   // One operation on this element: (handle, extra...).
@@ -143,6 +150,8 @@ class CChromiumElement
   std::shared_ptr<FrameDocument> document_;
   int32_t handle_;
   std::u16string tag_;
+  Bstr known_type_;
+  uint64_t known_in_ = 0;
 };
 
 // The Chromium element behind element, or null for another kind.

@@ -41,6 +41,8 @@ TEST_F(ChromiumPageTest, BatchedReadOfTwoThousandElementsMatchesSingleReads) {
   EXPECT_TRUE(rows[0].name.is_null());
   EXPECT_EQ(rows[0].id, Bstr(u""));
   EXPECT_EQ(rows[3].id, Bstr(u"f"));
+  // The single reads below ask the page, not what the read just told.
+  PumpMessages(loop_);
   for (size_t index : {4u, 5u, 9u, 2003u}) {
     SCOPED_TRACE(index);
     const ElementSummary& row = rows[index];
@@ -68,6 +70,77 @@ TEST_F(ChromiumPageTest, BatchedReadOfTwoThousandElementsMatchesSingleReads) {
   EXPECT_EQ(rows[5].type, Bstr(u"text"));
   EXPECT_EQ(rows[4].extra[0], Bstr(u"off"));
   EXPECT_TRUE(rows[5].extra[0].is_null());
+}
+
+// The control types a summary read tells answer get_type without a call
+// for the rest of the host's task; a change the host makes, or the tab's
+// next task, ends that, so a type changed since is read from the page.
+TEST_F(ChromiumPageTest, SummaryTypesAnswerTypeReadsUntilTheHostsNextTask) {
+  ASSERT_TRUE(Load("/types.html", ManyInputs(20)));
+  ComPtr<IHtmlDocument> document = TopDocument();
+  ASSERT_TRUE(document);
+  std::shared_ptr<FrameDocument> state =
+      tab_->DocumentOfFrame(tab_->top_frame_id());
+  ASSERT_TRUE(state);
+  ComPtr<IHtmlElementCollection> all;
+  ASSERT_EQ(document->get_all(&all), S_OK);
+  const auto input = [&](std::u16string_view id) {
+    return ById(document.get(), id).As<IHtmlInputElement>();
+  };
+  const auto type_of = [](const ComPtr<IHtmlInputElement>& element) {
+    Bstr type;
+    return element && element->get_type(&type) == S_OK ? ToUtf8(type.view())
+                                                       : "(failed)";
+  };
+  const auto read = [&] {
+    std::vector<ElementSummary> rows;
+    return all->ReadSummaries({}, &rows) == S_OK && rows.size() == 24;
+  };
+  // A change the page makes by itself, unknown to the host.
+  const auto page_sets_type = [&](const char* id, const char* type) {
+    Json::Value params(Json::objectValue);
+    params["expression"] = std::string("document.getElementById('") + id +
+                           "').type = '" + type + "'";
+    return tab_->page_session()->Call("Runtime.evaluate", params).ok();
+  };
+  ComPtr<IHtmlInputElement> i0 = input(u"i0");
+  ComPtr<IHtmlInputElement> i1 = input(u"i1");
+  ASSERT_TRUE(i0 && i1);
+
+  ASSERT_TRUE(read());
+  uint64_t calls = state->call_count();
+  EXPECT_EQ(type_of(i0), "password");
+  EXPECT_EQ(type_of(i1), "text");
+  EXPECT_EQ(state->call_count(), calls);
+
+  // Within the task the types stay as read; the next task reads the page.
+  ASSERT_TRUE(page_sets_type("i1", "tel"));
+  EXPECT_EQ(type_of(i1), "text");
+  PumpMessages(loop_);
+  calls = state->call_count();
+  EXPECT_EQ(type_of(i1), "tel");
+  EXPECT_EQ(state->call_count(), calls + 1);
+
+  // A change by the host ends the snapshot at once: through an element...
+  ASSERT_TRUE(read());
+  ASSERT_EQ(ById(document.get(), u"i1")->setAttribute(u"type", u"checkbox"),
+            S_OK);
+  EXPECT_EQ(type_of(i1), "checkbox");
+  // ...or through script run in the page.
+  ASSERT_TRUE(read());
+  ASSERT_EQ(Eval(document.get(),
+                 "(document.getElementById('i0').type = "
+                 "'radio', 1)"),
+            "1");
+  EXPECT_EQ(type_of(i0), "radio");
+
+  // A kept read (the page unchanged) starts a snapshot as a fresh one does.
+  ASSERT_TRUE(read());
+  PumpMessages(loop_);
+  ASSERT_TRUE(read());
+  calls = state->call_count();
+  EXPECT_EQ(type_of(i0), "radio");
+  EXPECT_EQ(state->call_count(), calls);
 }
 
 // A whole-page read is kept while the page's shape is unchanged; every kind

@@ -25,6 +25,18 @@ constexpr char kAssignFunction[] =
 // Released handles kept for reuse before the page is told to drop them.
 constexpr size_t kDropBatch = 8192;
 
+// The operations of the page script that only read the page.
+bool IsRead(std::string_view op) {
+  static constexpr std::string_view kReads[] = {
+      "info",     "body",     "byId",   "active", "get",    "attr",
+      "styleGet", "stylePos", "length", "item",   "byName", "summaries",
+  };
+  for (std::string_view read : kReads) {
+    if (op == read) return true;
+  }
+  return false;
+}
+
 Json::Value Arg(Json::Value value) {
   Json::Value arg(Json::objectValue);
   arg["value"] = std::move(value);
@@ -94,6 +106,7 @@ FrameDocument::~FrameDocument() = default;
 std::optional<Json::Value> FrameDocument::Run(std::string_view op,
                                               Json::Value args) {
   if (closed_ || contexts_.page_world == 0) return std::nullopt;
+  if (!IsRead(op)) EndSnapshot();
   // Handles let go of are dropped in the page in batches: until then the
   // page answers with the same handle for the same node, so whole-page
   // reads repeated while their results come and go make no new handles.
@@ -126,6 +139,7 @@ std::optional<Json::Value> FrameDocument::CallInMainWorld(
     const std::string& function_declaration, const Json::Value& args,
     bool await_promise) {
   if (closed_ || contexts_.main_world == 0) return std::nullopt;
+  EndSnapshot();
   Json::Value params(Json::objectValue);
   params["functionDeclaration"] = function_declaration;
   params["executionContextId"] = contexts_.main_world;
@@ -145,6 +159,7 @@ std::optional<Json::Value> FrameDocument::CallInMainWorld(
 std::optional<Json::Value> FrameDocument::EvaluateInMainWorld(
     const std::string& code) {
   if (closed_ || contexts_.main_world == 0) return std::nullopt;
+  EndSnapshot();
   Json::Value params(Json::objectValue);
   params["expression"] = code;
   params["contextId"] = contexts_.main_world;
@@ -176,6 +191,25 @@ std::string FrameDocument::FrameIdOf(int32_t handle) {
   session_->Send("Runtime.releaseObject", release, nullptr);
   if (!node.ok()) return std::string();
   return node.result()["node"]["frameId"].asString();
+}
+
+uint64_t FrameDocument::BeginSnapshot() {
+  if (closed_) return 0;
+  if (!snapshot_open_) {
+    snapshot_open_ = true;
+    ++snapshot_;
+  }
+  if (!snapshot_end_posted_) {
+    snapshot_end_posted_ = true;
+    std::weak_ptr<FrameDocument> weak = weak_from_this();
+    loop_.PostTask([weak] {
+      if (std::shared_ptr<FrameDocument> document = weak.lock()) {
+        document->snapshot_end_posted_ = false;
+        document->EndSnapshot();
+      }
+    });
+  }
+  return snapshot_;
 }
 
 ComPtr<CChromiumElement> FrameDocument::Wrap(const Json::Value& ref) {
@@ -368,6 +402,7 @@ ComPtr<IDispatch> FrameDocument::FindPublished(std::string_view name) const {
 void FrameDocument::SettleCall(int64_t call_id, bool ok,
                                const Json::Value& value) {
   if (closed_ || contexts_.main_world == 0) return;
+  EndSnapshot();
   Json::Value params(Json::objectValue);
   params["functionDeclaration"] = kSettleFunction;
   params["executionContextId"] = contexts_.main_world;

@@ -133,6 +133,18 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
   };
   SummaryCache& summary_cache() { return summary_cache_; }
 
+  // What a summary read tells about its elements (their control type)
+  // stands for the rest of the host's current task: BeginSnapshot names
+  // the snapshot the values read now belong to, and snapshot() is that
+  // name while it holds, 0 after. It ends when the tab's loop runs its next
+  // task (the page's own changes made meanwhile are seen from then on, as
+  // their notifications are), when the host changes the page (any call
+  // other than a read) and when the document closes.
+  uint64_t BeginSnapshot();
+  uint64_t snapshot() const {
+    return snapshot_open_ && !closed_ ? snapshot_ : 0;
+  }
+
   // A message of the page script (change batch, listened event, click of
   // a host handler), delivered on the tab's thread.
   void OnPageMessage(const Json::Value& message);
@@ -161,6 +173,8 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
     ComPtr<IDomEventListener> listener;
     bool capture = false;
   };
+
+  void EndSnapshot() { snapshot_open_ = false; }
 
   void DeliverChange(const Json::Value& item);
   void DeliverMouse(const Json::Value& item);
@@ -192,6 +206,9 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
   std::vector<std::pair<std::u16string, Variant>> expandos_;
   Variant opener_;
   SummaryCache summary_cache_;
+  uint64_t snapshot_ = 0;
+  bool snapshot_open_ = false;
+  bool snapshot_end_posted_ = false;
 };
 
 // Text of a JSON string value; a null text for anything else.
