@@ -395,6 +395,44 @@ TEST_F(ChromiumWindowsTest, UnreachablePageIsANavigateErrorOfTheControl) {
   control->browser()->Unadvise(cookie);
 }
 
+// A page the server answered with an HTTP error is a NavigateError with
+// the server's status (a control's pages are the service's, and the add-ons
+// hide their windows on it); a cancelled one is not reported as a document.
+TEST_F(ChromiumWindowsTest, HttpErrorPageIsANavigateErrorWithItsStatus) {
+  const Hwnd top = MakeTopWindow({0, 0, 300, 200});
+  std::unique_ptr<HostedBrowser> control = MakeControl(top);
+  ASSERT_NE(control, nullptr);
+  auto log = MakeComObject<CEventLog>();
+  log->cancel_errors = true;
+  uint32_t cookie = 0;
+  ASSERT_EQ(control->browser()->Advise(log.get(), &cookie), S_OK);
+
+  static const struct {
+    const char* path;
+    int status;
+  } kCases[] = {{"/missing.html", 404}, {"/broken.html", 500}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.path);
+    ServerResponse failing = Html("<p>the server's own error page</p>");
+    failing.status = c.status;
+    server_.Serve(c.path, failing);
+    const std::string url = server_.Url(c.path);
+    ASSERT_EQ(control->browser()->Navigate2(ToWide(url), Bstr()), S_OK);
+    ASSERT_TRUE(PumpUntil([&] { return log->Saw("NavigateError " + url); }))
+        << log->Dump();
+    EXPECT_EQ(log->statuses.back(), c.status);
+  }
+  // A good page is a document, and none of the failed ones was.
+  server_.Serve("/fine.html", Html("<p>fine</p>"));
+  const std::string fine = server_.Url("/fine.html");
+  ASSERT_EQ(control->browser()->Navigate2(ToWide(fine), Bstr()), S_OK);
+  ASSERT_TRUE(PumpUntil([&] { return log->Saw("DC " + fine); }));
+  EXPECT_FALSE(log->Saw("DC " + server_.Url("/missing.html")));
+  EXPECT_FALSE(log->Saw("DC " + server_.Url("/broken.html")));
+  EXPECT_EQ(log->statuses.size(), 2u);
+  control->browser()->Unadvise(cookie);
+}
+
 TEST_F(ChromiumWindowsTest, WindowCloseOfThePageAsksTheControl) {
   server_.Serve("/closing.html",
                 Html("<button id=b onclick='window.close()'>x</button>"));

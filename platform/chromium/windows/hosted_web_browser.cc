@@ -87,7 +87,7 @@ void CHostedWebBrowser::OnBeforeNavigate2(IWebBrowser* browser,
   if (outer == this) {
     const Bstr* text = url.AsBstr();
     if (!IsErrorPage(url)) pending_url_ = text ? text->str() : u"";
-    suppress_error_page_ = false;
+    suppress_document_ = false;
   }
   for (const auto& sink : Sinks()) {
     sink->BeforeNavigate2(outer, url, post_data, cancel);
@@ -98,15 +98,13 @@ void CHostedWebBrowser::OnNavigateComplete2(IWebBrowser* browser,
                                             const Variant& url) {
   ComPtr<CHostedWebBrowser> self(this);
   IWebBrowser* outer = Outer(browser);
-  if (outer == this && IsErrorPage(url)) {
-    bool cancel = false;
-    const Variant failed(pending_url_);
-    for (const auto& sink : Sinks()) {
-      sink->NavigateError(this, failed, Variant(u""), kNavigateErrorStatus,
-                          &cancel);
-    }
-    if (cancel) {
-      suppress_error_page_ = true;
+  if (outer == this) {
+    const bool error_page = IsErrorPage(url);
+    const int32_t status = error_page ? 0 : DocumentHttpStatus();
+    if ((error_page || status >= 400) &&
+        RaiseNavigateError(error_page ? Variant(pending_url_) : url,
+                           error_page ? kNavigateErrorStatus : status)) {
+      suppress_document_ = true;
       return;
     }
   }
@@ -119,13 +117,36 @@ void CHostedWebBrowser::OnDocumentComplete(IWebBrowser* browser,
   ComPtr<CHostedWebBrowser> self(this);
   IWebBrowser* outer = Outer(browser);
   if (outer == this) {
-    if (suppress_error_page_ && IsErrorPage(url)) {
-      suppress_error_page_ = false;
+    if (suppress_document_) {
+      suppress_document_ = false;
       return;
     }
     if (hooks_.on_document_complete) hooks_.on_document_complete();
   }
   for (const auto& sink : Sinks()) sink->DocumentComplete(outer, url);
+}
+
+int32_t CHostedWebBrowser::DocumentHttpStatus() {
+  // The committed document's own response, as the page's navigation
+  // timing keeps it (0 for documents that came without one).
+  Json::Value params(Json::objectValue);
+  params["expression"] =
+      "(performance.getEntriesByType('navigation')[0] || {}).responseStatus"
+      " || 0";
+  params["returnByValue"] = true;
+  const DevToolsReply reply =
+      page_->Call("Runtime.evaluate", params, kStatusTimeoutMs);
+  if (!reply.ok()) return 0;
+  const Json::Value& value = reply.result()["result"]["value"];
+  return value.isInt() ? value.asInt() : 0;
+}
+
+bool CHostedWebBrowser::RaiseNavigateError(const Variant& url, int32_t status) {
+  bool cancel = false;
+  for (const auto& sink : Sinks()) {
+    sink->NavigateError(this, url, Variant(u""), status, &cancel);
+  }
+  return cancel;
 }
 
 void CHostedWebBrowser::OnDownloadComplete() {

@@ -3,9 +3,11 @@
 // browser of the window's page (CChromiumBrowser) and adds what a hosted
 // control's browser has and a tab's has not:
 //   - NavigateError: a top-level navigation that ended on Chromium's error
-//     page is reported with the address that failed; when a sink cancels
-//     it, the error page's NavigateComplete2 and DocumentComplete are not
-//     passed on;
+//     page is reported with the address that failed (status
+//     kNavigateErrorStatus), one whose document came with an HTTP error
+//     status (400 and up) with its address and that status; when a sink
+//     cancels it, that document's NavigateComplete2 and DocumentComplete
+//     are not passed on;
 //   - WindowClosing: the page's window.close() asks the sinks
 //     (RaiseWindowClosing); unless one cancels, the control's on_close runs;
 //   - Navigate2 succeeds once the navigation started, even when it ends on
@@ -40,6 +42,8 @@ class CHostedWebBrowser : public ComClass<CHostedWebBrowser, IWebBrowser> {
   // The status NavigateError reports: the resource could not be reached.
   static constexpr int32_t kNavigateErrorStatus =
       static_cast<int32_t>(0x800C0005);
+  // Deadline of the look at a new document's HTTP status.
+  static constexpr int64_t kStatusTimeoutMs = 5000;
 
   struct Hooks {
     // A new top-level document committed (publish the page's objects).
@@ -105,8 +109,14 @@ class CHostedWebBrowser : public ComClass<CHostedWebBrowser, IWebBrowser> {
   uint32_t next_cookie_ = 1;
   // The address of the top level's navigation under way.
   std::u16string pending_url_;
-  // The error page of a cancelled navigation is not reported.
-  bool suppress_error_page_ = false;
+  // The HTTP status of the top level's document (0 when it has none).
+  int32_t DocumentHttpStatus();
+  // Raises NavigateError; whether a sink cancelled it.
+  bool RaiseNavigateError(const Variant& url, int32_t status);
+
+  // The document of a cancelled navigation (the error page, or the page of
+  // an HTTP error) is not reported.
+  bool suppress_document_ = false;
 };
 
 }  // namespace corvane
