@@ -3,7 +3,7 @@
 // view window, the chosen account filled into the page and submitted by
 // the means the site's row asks for, and the usage statistics the service
 // records on the way. Also the icon's close control, the floating panel's
-// hover, a page calling the add-on's service-only members, and a web view
+// hover and its Chromium window's click, a page calling the add-on's service-only members, and a web view
 // window the user closes.
 #include <gtest/gtest.h>
 
@@ -224,6 +224,47 @@ TEST_F(SignInRoadTest, HoveringAFloatingPanelSiteInputReportsThePanel) {
   ASSERT_EQ(move_to("input[name=loginId]", "loginId"), "");
   EXPECT_EQ(CountStatEvents(harness(), "ZZ20000002", "3"), 1u);
   EXPECT_EQ(CountStatEvents(harness(), "ZZ20000002", "1"), 0u);
+
+  // The panel is a small Chromium window of its own showing its picture;
+  // once it is shown again (the mouse is back on the input), a trusted
+  // click on it opens the service's web view for the page.
+  std::shared_ptr<DevToolsSession> panel = WaitForTargetSession(
+      harness().chromium(), "-picture-VeyLumenoFloatingPanel",
+      TargetKind::kPage, clock(), kE2eTimeoutMs, &error);
+  ASSERT_NE(panel, nullptr) << error;
+  Json::Value shown;
+  ASSERT_EQ(Evaluate(panel,
+                     "new Promise(resolve => {"
+                     " const img = () => document.querySelector('img');"
+                     " const ready = () => document.visibilityState ==="
+                     "  'visible' && !!img() && img().naturalWidth === 148 &&"
+                     "  (resolve(true), true);"
+                     " if (ready()) return;"
+                     " document.addEventListener('visibilitychange', ready);"
+                     " new MutationObserver(ready).observe(document,"
+                     "  {subtree: true, attributes: true, childList: true});"
+                     "})",
+                     &shown, kE2eTimeoutMs),
+            "");
+  EXPECT_TRUE(shown.asBool());
+  for (const char* type : {"mouseMoved", "mousePressed", "mouseReleased"}) {
+    Json::Value click(Json::objectValue);
+    click["type"] = type;
+    click["x"] = 74;
+    click["y"] = 18;
+    if (std::string(type) != "mouseMoved") {
+      click["button"] = "left";
+      click["clickCount"] = 1;
+    }
+    const DevToolsReply reply = panel->Call("Input.dispatchMouseEvent", click);
+    ASSERT_TRUE(reply.ok()) << reply.error().ToString();
+  }
+  std::shared_ptr<DevToolsSession> view;
+  ASSERT_EQ(WaitForWebView(harness(), &view), "");
+  ASSERT_EQ(ClickSelector(view, "#cancel", clock(), kE2eTimeoutMs), "");
+  EXPECT_EQ(WaitForTargetGone(harness().chromium(), kWebViewPage, clock(),
+                              kE2eTimeoutMs),
+            "");
 }
 
 TEST_F(SignInRoadTest, PageCallingServiceOnlyMembersChangesNothing) {
