@@ -3,7 +3,8 @@
 // its rectangle, its page showing the picture at full size with the
 // colour key's pixels transparent; trusted mouse input on the page comes
 // back to the model window as mouse messages with client coordinates;
-// hiding minimises it, destroying the model window closes it.
+// hiding minimises it, destroying the model window closes it; a window
+// Chromium closed is opened anew when the model window is shown again.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -89,6 +90,12 @@ class ChromiumPictureWindowTest : public ::testing::Test {
     params.rect = kPanelRect;
     params.proc = [this](const Message& m) -> std::optional<LRESULT> {
       if (IsMouseMessage(m.message)) mouse_.push_back(m);
+      if (m.message == WM_CLOSE) {
+        // As the floating panel does: closing only hides.
+        ++closes_;
+        desktop_->windows().ShowWindow(m.hwnd, ShowCommand::kHide);
+        return 0;
+      }
       return std::nullopt;
     };
     const Hwnd h = windows.CreateWindow(std::move(params));
@@ -162,6 +169,7 @@ class ChromiumPictureWindowTest : public ::testing::Test {
   std::unique_ptr<ChromiumBrowser> chromium_;
   std::unique_ptr<ChromiumWindowSystem> desktop_;
   std::vector<Message> mouse_;
+  int closes_ = 0;
 };
 
 TEST_F(ChromiumPictureWindowTest, ShownPictureWindowShowsItsPictureAndEnds) {
@@ -285,6 +293,38 @@ TEST_F(ChromiumPictureWindowTest, TrustedClickComesBackAsMouseMessages) {
                 .Contains(PointFromLparam(mouse_.back().lparam));
   })) << mouse_.size();
   EXPECT_EQ(mouse_.back().message, WM_MOUSEMOVE);
+}
+
+TEST_F(ChromiumPictureWindowTest,
+       WindowClosedByChromiumIsOpenedAgainWhenShown) {
+  WindowManager& windows = desktop_->windows();
+  const Hwnd h = MakePanel();
+  windows.ShowWindow(h, ShowCommand::kShowNoActivate);
+  ChromiumPictureWindow* first = desktop_->picture_window(h);
+  ASSERT_NE(first, nullptr) << log_.str();
+  const std::string first_target = first->chromium_window().page()->target_id();
+
+  // The user closes it: the model window gets WM_CLOSE (and hides).
+  Json::Value close(Json::objectValue);
+  close["targetId"] = first_target;
+  ASSERT_TRUE(
+      chromium_->browser_session()->Call("Target.closeTarget", close).ok());
+  ASSERT_TRUE(PumpUntil([&] { return closes_ == 1; }));
+  EXPECT_TRUE(first->closed());
+  EXPECT_FALSE(windows.IsWindowVisible(h));
+
+  // Shown again: a new Chromium window with the picture.
+  windows.ShowWindow(h, ShowCommand::kShowNoActivate);
+  ChromiumPictureWindow* second = desktop_->picture_window(h);
+  ASSERT_NE(second, nullptr) << log_.str();
+  EXPECT_FALSE(second->closed());
+  EXPECT_NE(second->chromium_window().page()->target_id(), first_target);
+  EXPECT_EQ(DrawnPicture(*second)["natural"].size(), 2u);
+  std::optional<ChromiumWindowBounds> bounds =
+      second->chromium_window().QueryBounds();
+  ASSERT_TRUE(bounds.has_value());
+  EXPECT_FALSE(bounds->minimized);
+  EXPECT_EQ(closes_, 1);
 }
 
 }  // namespace
