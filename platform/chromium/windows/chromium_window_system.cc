@@ -22,6 +22,11 @@ ChromiumWindowSystem::ChromiumWindowSystem(MessageLoop& loop,
       [this](Hwnd h) { OpenPictureWindow(h); });
 }
 
+ChromiumWindowSystem::~ChromiumWindowSystem() {
+  mirroring_.set_picture_mirror_factory(nullptr);
+  pictures_.clear();
+}
+
 ChromiumPictureWindow* ChromiumWindowSystem::picture_window(Hwnd h) {
   auto it = pictures_.find(h);
   return it == pictures_.end() ? nullptr : it->second.get();

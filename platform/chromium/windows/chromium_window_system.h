@@ -61,6 +61,9 @@ class ChromiumWindowSystem : public WindowSystem {
       : ChromiumWindowSystem(
             loop, [&connection] { return &connection; }, std::move(options)) {}
 
+  // Closes the picture windows first; no new ones are opened meanwhile.
+  ~ChromiumWindowSystem() override;
+
   WindowManager& windows() override { return mirroring_; }
   Display& display() override { return display_; }
   InputState& input() override { return input_; }
