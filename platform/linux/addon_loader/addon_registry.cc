@@ -1,5 +1,8 @@
 #include "platform/linux/addon_loader/addon_registry.h"
 
+#include <optional>
+#include <utility>
+
 #include "core/identity/registry_value.h"
 #include "core/text/text_convert.h"
 
@@ -42,6 +45,27 @@ std::u16string ServerPath(SettingsStore& store,
   return u"";
 }
 
+// An enabled class named by `text` with its library's UTF-8 path: a
+// class id that does not parse and a class without a server are noted in
+// *problems; a disabled class is left out quietly.
+std::optional<std::pair<CLSID, std::string>> EnabledClass(
+    SettingsStore& store, const std::u16string& text,
+    std::vector<std::string>* problems) {
+  const std::optional<Guid> clsid = Guid::Parse(ToUtf8(text));
+  if (!clsid) {
+    problems->push_back("not a class id: " + ToUtf8(text));
+    return std::nullopt;
+  }
+  const std::u16string clsid_text = clsid->ToBracedText();
+  if (IsDisabled(store, clsid_text)) return std::nullopt;
+  const std::u16string path = ServerPath(store, clsid_text);
+  if (path.empty()) {
+    problems->push_back("no InprocServer32 path for " + ToUtf8(clsid_text));
+    return std::nullopt;
+  }
+  return std::make_pair(*clsid, ToUtf8(path));
+}
+
 }  // namespace
 
 AddonScan FindRegisteredAddons(SettingsStore& store) {
@@ -54,20 +78,9 @@ AddonScan FindRegisteredAddons(SettingsStore& store) {
   std::vector<std::u16string> names;
   objects.EnumSubKeys(&names);
   for (const std::u16string& name : names) {
-    const std::optional<Guid> clsid = Guid::Parse(ToUtf8(name));
-    if (!clsid) {
-      scan.problems.push_back("not a class id: " + ToUtf8(name));
-      continue;
+    if (auto found = EnabledClass(store, name, &scan.problems)) {
+      scan.addons.push_back({found->first, std::move(found->second)});
     }
-    const std::u16string clsid_text = clsid->ToBracedText();
-    if (IsDisabled(store, clsid_text)) continue;
-    const std::u16string path = ServerPath(store, clsid_text);
-    if (path.empty()) {
-      scan.problems.push_back("no InprocServer32 path for " +
-                              ToUtf8(clsid_text));
-      continue;
-    }
-    scan.addons.push_back({*clsid, ToUtf8(path)});
   }
   return scan;
 }
@@ -92,25 +105,15 @@ ButtonScan FindToolbarButtons(SettingsStore& store) {
       scan.problems.push_back("no ClsidExtension for " + ToUtf8(name));
       continue;
     }
-    const std::optional<Guid> clsid = Guid::Parse(ToUtf8(clsid_value));
-    if (!clsid) {
-      scan.problems.push_back("not a class id: " + ToUtf8(clsid_value));
-      continue;
-    }
-    const std::u16string clsid_text = clsid->ToBracedText();
-    if (IsDisabled(store, clsid_text)) continue;
-    const std::u16string path = ServerPath(store, clsid_text);
-    if (path.empty()) {
-      scan.problems.push_back("no InprocServer32 path for " +
-                              ToUtf8(clsid_text));
-      continue;
-    }
+    auto found = EnabledClass(store, clsid_value, &scan.problems);
+    if (!found) continue;
     std::u16string text;
     if (ReadStringValue(entry, u"ButtonText", 1024, &text, nullptr) !=
         ERROR_SUCCESS) {
       text.clear();
     }
-    scan.buttons.push_back({*clsid, std::move(text), ToUtf8(path)});
+    scan.buttons.push_back(
+        {found->first, std::move(text), std::move(found->second)});
   }
   return scan;
 }
