@@ -177,7 +177,8 @@ TEST_F(GtkRunTest, RetryDialogKeepsTheDialogTimersRunningUntilRetry) {
     screenshot = Screenshot(ask, "retry_ko");
     GtkWidget* cancel = view().Control(kCmdCancel);
     cancel_enabled_at_ask = gtk_widget_get_sensitive(cancel);
-    g_signal_connect_swapped(
+    // The handler's function goes with the handler (the button's end).
+    g_signal_connect_data(
         cancel, "notify::sensitive", G_CALLBACK(+[](gpointer data) {
           auto* test = static_cast<std::function<void()>*>(data);
           (*test)();
@@ -186,7 +187,11 @@ TEST_F(GtkRunTest, RetryDialogKeepsTheDialogTimersRunningUntilRetry) {
           if (clicked || !gtk_widget_get_sensitive(cancel)) return;
           clicked = true;
           ClickWidget(view().ask_button(AskExitAnswer::kRetry));
-        }));
+        }),
+        +[](gpointer data, GClosure*) {
+          delete static_cast<std::function<void()>*>(data);
+        },
+        G_CONNECT_SWAPPED);
   });
   ASSERT_TRUE(WaitFor([&] { return ended_; }));
   EXPECT_FALSE(cancel_enabled_at_ask);
