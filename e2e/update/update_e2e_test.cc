@@ -274,9 +274,8 @@ class UpdateEndToEndTest : public ::testing::TestWithParam<UpdateCase> {
   }
 
   // New versions of the installed programs and libraries (their stripped
-  // builds), the marker, and a file the installation did not have. The
-  // running updater's own program is left out: a running program cannot be
-  // opened for writing, which the extraction takes for a locked file.
+  // builds), the marker, and a file the installation did not have. renovo
+  // is among them: the update replaces the program that runs it.
   void MakeBundle() {
     // Every case installs the same build: the bundle is made once.
     struct Made {
@@ -286,7 +285,6 @@ class UpdateEndToEndTest : public ::testing::TestWithParam<UpdateCase> {
     static Made* const made = new Made;
     std::map<std::string, std::string> installed = Snapshot(install_);
     installed.erase(browser_name_);
-    installed.erase("renovo");
     if (installed != made->installed || made->zip.empty()) {
       made->installed = installed;
       made->files.clear();
@@ -316,6 +314,7 @@ class UpdateEndToEndTest : public ::testing::TestWithParam<UpdateCase> {
     bundle_files_ = made->files;
     bundle_ = made->zip;
     ASSERT_FALSE(bundle_.empty());
+    ASSERT_EQ(bundle_files_.count("renovo"), 1u);
   }
 
   // The service's data: the demo data set, its current version replaced
@@ -462,6 +461,8 @@ TEST_P(UpdateEndToEndTest, UpdatesTheInstallationFolder) {
   Note("browser on the demo page");
   std::map<std::string, std::string> before;
   if (c.signed_with_other_key) before = Snapshot(install_);
+  const std::string renovo_before = ReadFile(install_ + "renovo");
+  ASSERT_TRUE(renovo_before != bundle_files_["renovo"]);
 
   // renovo from the installation folder, with its window.
   std::map<std::string, std::string> env = ClientEnv();
@@ -511,6 +512,10 @@ TEST_P(UpdateEndToEndTest, UpdatesTheInstallationFolder) {
     for (const auto& [name, content] : bundle_files_) {
       EXPECT_TRUE(ReadFile(install_ + name) == content) << name;
     }
+    // renovo replaced its own program while it ran: the new one is whole
+    // and can be run.
+    EXPECT_TRUE(ReadFile(install_ + "renovo") == bundle_files_["renovo"]);
+    EXPECT_EQ(access((install_ + "renovo").c_str(), X_OK), 0);
     if (c.rerun_browser) {
       // The new browser host loads the new add-on libraries; the form-fill
       // add-on puts its start button on the demo page.
@@ -536,6 +541,7 @@ TEST_P(UpdateEndToEndTest, UpdatesTheInstallationFolder) {
         << "the browser ended, status " << ended.value_or(0) << ": "
         << ReadFile(dir_ + "browser.stderr");
     EXPECT_TRUE(Snapshot(install_) == before);
+    EXPECT_TRUE(ReadFile(install_ + "renovo") == renovo_before);
     EXPECT_EQ(report.find(" result=0 "), std::string::npos) << report;
     EXPECT_NE(report.find("bundle_signature_invalid"), std::string::npos)
         << report;
