@@ -101,27 +101,49 @@ HRESULT CChromiumCollection::ReadSummaries(
     }
     return S_OK;
   }
+  // The page's rows, flat (see summaryRows in page_world.js): handle step,
+  // tag index, type index, id, class name, name, extra attributes.
+  const Json::Value& tags = (*reply)["tags"];
+  const Json::Value& types = (*reply)["types"];
   const Json::Value& rows = (*reply)["rows"];
-  if (!rows.isArray()) return E_FAIL;
+  const Json::ArrayIndex width = 6 + extra_attrs.size();
+  if (!tags.isArray() || !types.isArray() || !rows.isArray() ||
+      rows.size() % width != 0) {
+    return E_FAIL;
+  }
+  std::vector<std::u16string> tag_names;
+  tag_names.reserve(tags.size());
+  for (const Json::Value& tag : tags) {
+    if (!tag.isString()) return E_FAIL;
+    tag_names.push_back(ToWide(tag.asString()));
+  }
+  std::vector<Bstr> type_names;
+  type_names.reserve(types.size());
+  for (const Json::Value& type : types) type_names.push_back(JsonText(type));
   out->clear();
-  out->reserve(rows.size());
-  // Row: [ref, id, class, name, type, extra...]
-  for (const Json::Value& row : rows) {
-    if (!row.isArray() || row.size() != 5 + extra_attrs.size()) continue;
-    ComPtr<CChromiumElement> element = document_->Wrap(row[0]);
-    if (!element) continue;
+  out->reserve(rows.size() / width);
+  int32_t handle = 0;
+  for (Json::ArrayIndex at = 0; at < rows.size(); at += width) {
+    if (!rows[at].isInt() || !rows[at + 1].isUInt() || !rows[at + 2].isUInt()) {
+      return E_FAIL;
+    }
+    handle += rows[at].asInt();
+    const Json::ArrayIndex tag = rows[at + 1].asUInt();
+    const Json::ArrayIndex type = rows[at + 2].asUInt();
+    if (tag >= tag_names.size() || type >= type_names.size()) return E_FAIL;
+    ComPtr<CChromiumElement> element = document_->Wrap(handle, tag_names[tag]);
     ElementSummary summary;
-    summary.tag_name = Bstr(element->tag());
+    summary.tag_name = Bstr(tag_names[tag]);
     summary.element = ComPtr<IHtmlElement>(element.get());
-    summary.id = Bstr(JsonText(row[1]).str());
-    summary.class_name = Bstr(JsonText(row[2]).str());
-    summary.name = JsonText(row[3]);
-    summary.type = JsonText(row[4]);
-    element->NoteType(summary.type, snapshot);
+    summary.type = type_names[type];
+    summary.id = Bstr(JsonText(rows[at + 3]).str());
+    summary.class_name = Bstr(JsonText(rows[at + 4]).str());
+    summary.name = JsonText(rows[at + 5]);
     summary.extra.reserve(extra_attrs.size());
     for (Json::ArrayIndex i = 0; i < extra_attrs.size(); ++i) {
-      summary.extra.push_back(JsonText(row[5 + i]));
+      summary.extra.push_back(JsonText(rows[at + 6 + i]));
     }
+    element->NoteType(summary.type, snapshot);
     out->push_back(std::move(summary));
   }
   cache.key = key;

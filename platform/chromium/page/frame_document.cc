@@ -221,11 +221,20 @@ ComPtr<CChromiumElement> FrameDocument::Wrap(const Json::Value& ref) {
   if (auto it = elements_.find(handle); it != elements_.end()) {
     return ComPtr<CChromiumElement>(it->second);
   }
+  return Wrap(handle, ToWide(ref[1].asString()));
+}
+
+ComPtr<CChromiumElement> FrameDocument::Wrap(int32_t handle,
+                                             const std::u16string& tag) {
+  auto it = elements_.lower_bound(handle);
+  if (it != elements_.end() && it->first == handle) {
+    return ComPtr<CChromiumElement>(it->second);
+  }
   // A handle about to be dropped is in use again.
   drops_.erase(handle);
-  auto element = MakeComObject<CChromiumElement>(shared_from_this(), handle,
-                                                 ToWide(ref[1].asString()));
-  elements_[handle] = element.get();
+  auto element =
+      MakeComObject<CChromiumElement>(shared_from_this(), handle, tag);
+  elements_.emplace_hint(it, handle, element.get());
   return element;
 }
 

@@ -87,6 +87,8 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
   // The element object of a handle reference ([handle, tagName]); null
   // for anything else.
   ComPtr<CChromiumElement> Wrap(const Json::Value& ref);
+  // The element object of `handle`, whose tagName is `tag`.
+  ComPtr<CChromiumElement> Wrap(int32_t handle, const std::u16string& tag);
   ComPtr<CChromiumDocument> Document();
   ComPtr<CChromiumWindow> Window();
   void Forget(int32_t handle);

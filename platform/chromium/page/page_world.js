@@ -47,15 +47,18 @@
   let nextHandle = 1;
   const listeners = new Map();    // listener id -> {target, type, capture, fn}
 
-  const ref = (node) => {
-    if (!node || node.nodeType !== Node.ELEMENT_NODE) return null;
+  const handleOf = (node) => {
     let handle = handles.get(node);
     if (handle === undefined) {
       handle = nextHandle++;
       handles.set(node, handle);
       nodes.set(handle, node);
     }
-    return [handle, node.tagName];
+    return handle;
+  };
+  const ref = (node) => {
+    if (!node || node.nodeType !== Node.ELEMENT_NODE) return null;
+    return [handleOf(node), node.tagName];
   };
   const nodeOf = (handle) => {
     if (handle === 0) return document;
@@ -262,20 +265,55 @@
   const summaries = (spec, extra, known) => {
     const generation = shapeGeneration();
     if (known === generation) return {same: true, g: generation};
-    return {g: generation, rows: summaryRows(spec, extra)};
+    const summary = summaryRows(spec, extra);
+    summary.g = generation;
+    return summary;
   };
+  // The rows go out as one flat list, small to send and to parse: per
+  // element its handle (less the previous row's handle), its tag name and
+  // control type as indexes into `tags` and `types` (type 0: none), then
+  // id, class name, name and the extra attributes, 0 standing for a missing
+  // text. The elements of a fresh page get consecutive handles, so most
+  // handle fields are 1.
   const summaryRows = (spec, extra) => {
     const list = collection(spec);
-    const rows = new Array(list.length);
+    const tags = [];
+    const tagIndex = new Map();
+    const types = [null];
+    const typeIndex = new Map();
+    const rows = [];
+    let previous = 0;
     for (let i = 0; i < list.length; ++i) {
       const n = list[i];
-      const row = [ref(n), n.getAttribute('id') || '',
-                   n.getAttribute('class') || '', n.getAttribute('name'),
-                   controlType(n)];
-      for (const name of extra) row.push(n.getAttribute(name));
-      rows[i] = row;
+      if (!n || n.nodeType !== Node.ELEMENT_NODE) continue;
+      const handle = handleOf(n);
+      rows.push(handle - previous);
+      previous = handle;
+      const tag = n.tagName;
+      let t = tagIndex.get(tag);
+      if (t === undefined) {
+        t = tags.length;
+        tags.push(tag);
+        tagIndex.set(tag, t);
+      }
+      rows.push(t);
+      const type = controlType(n);
+      if (type === null) {
+        rows.push(0);
+      } else {
+        let k = typeIndex.get(type);
+        if (k === undefined) {
+          k = types.length;
+          types.push(type);
+          typeIndex.set(type, k);
+        }
+        rows.push(k);
+      }
+      rows.push(n.getAttribute('id') || 0, n.getAttribute('class') || 0,
+                n.getAttribute('name') ?? 0);
+      for (const name of extra) rows.push(n.getAttribute(name) ?? 0);
     }
-    return rows;
+    return {tags, types, rows};
   };
 
   // --- Events ----------------------------------------------------------------
