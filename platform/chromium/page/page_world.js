@@ -42,16 +42,18 @@
     }
   };
 
-  const nodes = new Map();        // handle -> node
-  const handles = new WeakMap();  // node -> handle
+  const nodes = new Map();  // handle -> node
+  // A node's handle is kept on the node's object of this world, which
+  // `nodes` keeps alive while the handle is held.
+  const handleKey = Symbol('handle');
   let nextHandle = 1;
   const listeners = new Map();    // listener id -> {target, type, capture, fn}
 
   const handleOf = (node) => {
-    let handle = handles.get(node);
+    let handle = node[handleKey];
     if (handle === undefined) {
       handle = nextHandle++;
-      handles.set(node, handle);
+      node[handleKey] = handle;
       nodes.set(handle, node);
     }
     return handle;
@@ -70,7 +72,7 @@
     const node = nodes.get(handle);
     if (node === undefined) return;
     nodes.delete(handle);
-    handles.delete(node);
+    node[handleKey] = undefined;
   };
 
   // --- Notifications ---------------------------------------------------
@@ -96,7 +98,7 @@
       if (record.type === 'attributes') property = record.attributeName;
       if (record.type === 'characterData') property = 'innerText';
       const key = property + '\u0000' +
-          (handles.get(record.target) || record.target.nodeName);
+          (record.target[handleKey] || record.target.nodeName);
       if (seen.has(key)) continue;
       seen.add(key);
       noteChange(record.target, property);
