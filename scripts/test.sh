@@ -9,7 +9,9 @@ cd "$(dirname "$0")/.."
 
 build_dir=build
 cmake_args=()
+sanitize=0
 if [[ "${1:-}" == "--sanitize" ]]; then
+  sanitize=1
   build_dir=build-asan
   cmake_args+=(-DCORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
 fi
@@ -17,4 +19,23 @@ fi
 jobs=$(nproc)
 cmake -S . -B "$build_dir" -G Ninja "${cmake_args[@]}"
 cmake --build "$build_dir" -j "$jobs"
-ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+
+if [[ $sanitize == 0 ]]; then
+  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
+  exit
+fi
+
+# Sanitizer run. Every finding stops its program with a stack; leaks in
+# system libraries that are not ours are listed, one per line with the
+# reason, in scripts/lsan_suppressions.txt. (A test's own ENVIRONMENT
+# property, where it sets one of these variables, takes precedence.)
+export ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1:check_initialization_order=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan_suppressions.txt:print_suppressions=0"
+status=0
+ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" -LE chromium ||
+  status=1
+# The Chromium tests one at a time: a sanitized build is slow, and these
+# wait on a real browser.
+ctest --test-dir "$build_dir" --output-on-failure -j 1 -L chromium || status=1
+exit $status
