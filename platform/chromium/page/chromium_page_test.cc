@@ -72,6 +72,57 @@ TEST_F(ChromiumPageTest, BatchedReadOfTwoThousandElementsMatchesSingleReads) {
   EXPECT_TRUE(rows[5].extra[0].is_null());
 }
 
+// Empty texts stay apart from missing ones, and elements reached before
+// the read (handles out of page order) are the same objects in its rows.
+TEST_F(ChromiumPageTest, SummaryRowsKeepEmptyTextsAndEarlierHandles) {
+  ASSERT_TRUE(Load("/texts.html",
+                   "<!doctype html><html><body>"
+                   "<input id=a name='' data-k='' class=''>"
+                   "<div></div><select id=s name=s multiple></select>"
+                   "<button id=b data-k=x>go</button>"
+                   "<input id=z type=checkbox></body></html>"));
+  ComPtr<IHtmlDocument> document = TopDocument();
+  ASSERT_TRUE(document);
+  // Handles for the last elements first.
+  ComPtr<IHtmlElement> z = ById(document.get(), u"z");
+  ComPtr<IHtmlElement> b = ById(document.get(), u"b");
+  ASSERT_TRUE(z && b);
+  ComPtr<IHtmlElementCollection> all;
+  ASSERT_EQ(document->get_all(&all), S_OK);
+  std::vector<ElementSummary> rows;
+  ASSERT_EQ(all->ReadSummaries({u"data-k"}, &rows), S_OK);
+  ASSERT_EQ(rows.size(), 8u);  // html, head, body and five
+
+  static const struct {
+    size_t row;
+    const char16_t* tag;
+    const char16_t* id;
+    const char16_t* name;  // null: missing
+    const char16_t* type;  // null: none
+    const char16_t* data_k;
+  } kCases[] = {
+      {3, u"INPUT", u"a", u"", u"text", u""},
+      {4, u"DIV", u"", nullptr, nullptr, nullptr},
+      {5, u"SELECT", u"s", u"s", u"select-multiple", nullptr},
+      {6, u"BUTTON", u"b", nullptr, u"submit", u"x"},
+      {7, u"INPUT", u"z", nullptr, u"checkbox", nullptr},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.row);
+    const ElementSummary& row = rows[c.row];
+    EXPECT_EQ(row.tag_name, Bstr(c.tag));
+    EXPECT_EQ(row.id, Bstr(c.id));
+    EXPECT_EQ(row.class_name, Bstr(u""));
+    EXPECT_EQ(row.name, c.name ? Bstr(c.name) : Bstr::Null());
+    EXPECT_EQ(row.type, c.type ? Bstr(c.type) : Bstr::Null());
+    ASSERT_EQ(row.extra.size(), 1u);
+    EXPECT_EQ(row.extra[0], c.data_k ? Bstr(c.data_k) : Bstr::Null());
+  }
+  EXPECT_TRUE(IsSameObject(rows[6].element, b));
+  EXPECT_TRUE(IsSameObject(rows[7].element, z));
+  EXPECT_TRUE(IsSameObject(rows[3].element, ById(document.get(), u"a")));
+}
+
 // The control types a summary read tells answer get_type without a call
 // for the rest of the host's task; a change the host makes, or the tab's
 // next task, ends that, so a type changed since is read from the page.
