@@ -1,6 +1,5 @@
 #include "e2e/support/e2e_harness.h"
 
-#include <dlfcn.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -322,16 +321,6 @@ E2eHarness::~E2eHarness() {
   if (host_) host_->Shutdown();
   host_.reset();
   parts_->addons.reset();
-  // The add-on libraries stay mapped until the test process ends: what a
-  // library keeps in its statics (the crypto library's process-wide
-  // singletons) stays reachable from them, instead of being stranded by
-  // the unload, where the leak checker reports it with frames it can no
-  // longer name.
-  if (parts_->loader) {
-    for (const std::string& path : parts_->loader->loaded_libraries()) {
-      dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-    }
-  }
   parts_->loader.reset();
   parts_->services.reset();
   parts_->network.reset();
