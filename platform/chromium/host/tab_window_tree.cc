@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/api/page/posted_keys.h"
 #include "platform/api/window/display.h"
 #include "platform/api/window/window_messages.h"
 #include "platform/api/window/window_styles.h"
@@ -45,23 +46,9 @@ TabWindowTree::~TabWindowTree() {
 
 std::optional<LRESULT> TabWindowTree::OnDocumentMessage(
     const Message& message) {
-  KeyMessage key;
-  switch (message.message) {
-    case WM_KEYDOWN:
-      key.kind = KeyMessage::Kind::kKeyDown;
-      break;
-    case WM_CHAR:
-      key.kind = KeyMessage::Kind::kChar;
-      break;
-    case WM_KEYUP:
-      key.kind = KeyMessage::Kind::kKeyUp;
-      break;
-    default:
-      return std::nullopt;
-  }
-  key.wparam = static_cast<uint32_t>(message.wparam);
-  key.lparam = static_cast<uint32_t>(message.lparam);
-  if (browser_) browser_->PostKeyMessage(key);
+  const std::optional<KeyMessage> key = KeyMessageOf(message);
+  if (!key) return std::nullopt;
+  if (browser_) browser_->PostKeyMessage(*key);
   return 0;
 }
 
