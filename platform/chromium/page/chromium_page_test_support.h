@@ -264,8 +264,17 @@ class ChromiumPageTest : public ::testing::Test {
       for (const std::string& e : events_->entries) {
         ADD_FAILURE() << "browser event while loading " << url << ": " << e;
       }
+      return false;
     }
-    return loaded;
+    // The completed page's document is the browser's from then on.
+    if (!TopDocument()) {
+      for (const std::string& e : protocol_log_) {
+        ADD_FAILURE() << "protocol event: " << e;
+      }
+      ADD_FAILURE() << "no top document after " << done;
+      return false;
+    }
+    return true;
   }
   std::string UrlOn(const std::string& host, const std::string& path) const {
     return "http://" + host + ":" + std::to_string(server_.port()) + path;

@@ -257,9 +257,9 @@ void ChromiumTab::Dispatch(const std::shared_ptr<DevToolsSession>& session,
   } else if (method == "Runtime.executionContextCreated") {
     OnContextCreated(session, params["context"]);
   } else if (method == "Runtime.executionContextDestroyed") {
-    OnContextDestroyed(*session, params["executionContextId"].asInt(), false);
+    OnContextDestroyed(*session, params["executionContextId"].asInt());
   } else if (method == "Runtime.executionContextsCleared") {
-    OnContextDestroyed(*session, 0, true);
+    OnContextsCleared(session);
   } else if (method == "Page.frameAttached") {
     Frame& frame = FrameOf(params["frameId"].asString(), session);
     frame.parent_id = params["parentFrameId"].asString();
@@ -360,6 +360,7 @@ void ChromiumTab::OnContextCreated(
   frame.document = std::make_shared<FrameDocument>(
       weak_from_this(), session, frame_id, contexts,
       frame.main_fresh ? frame.origin : std::string(), bridge_name_, loop_);
+  frame.fresh_document = frame.before_fired ? frame.document.get() : nullptr;
   frame.document_has_main = frame.main_fresh;
   frame.main_fresh = false;
   // A document of the pending navigation: it has committed, whether or not
@@ -371,15 +372,58 @@ void ChromiumTab::OnContextCreated(
   }
 }
 
-void ChromiumTab::OnContextDestroyed(const DevToolsSession& session, int id,
-                                     bool all) {
+void ChromiumTab::OnContextsCleared(
+    const std::shared_ptr<DevToolsSession>& session) {
+  std::weak_ptr<ChromiumTab> weak = weak_from_this();
+  for (auto& [frame_id, frame] : frames_) {
+    if (!frame.session || frame.session != session) continue;
+    // The renderer clears its contexts when a top-level document commits,
+    // and after a process swap it may say so after the new document's
+    // worlds were made (their events came first): a document made for the
+    // navigation under way, already of its site, is asked whether its
+    // world is still there before it ends. Every other ends now.
+    const bool maybe_late = frame.document && !frame.document->closed() &&
+                            frame.document.get() == frame.fresh_document &&
+                            IsRealOrigin(frame.origin);
+    if (!maybe_late) {
+      frame.main_context = 0;
+      frame.main_fresh = false;
+      if (frame.document) frame.document->Close();
+      continue;
+    }
+    Json::Value params(Json::objectValue);
+    params["expression"] = "0";
+    params["contextId"] = frame.document->contexts().page_world;
+    std::weak_ptr<FrameDocument> weak_document = frame.document;
+    const int main = frame.main_context;
+    session->Send("Runtime.evaluate", params,
+                  [weak, frame_id = frame_id, weak_document,
+                   main](const DevToolsReply& reply) {
+                    auto tab = weak.lock();
+                    if (!tab || tab->closed_ || reply.ok()) return;
+                    auto it = tab->frames_.find(frame_id);
+                    if (it == tab->frames_.end()) return;
+                    Frame& gone = it->second;
+                    if (main != 0 && gone.main_context == main) {
+                      gone.main_context = 0;
+                      gone.main_fresh = false;
+                    }
+                    if (auto document = weak_document.lock();
+                        document && gone.document == document) {
+                      document->Close();
+                    }
+                  });
+  }
+}
+
+void ChromiumTab::OnContextDestroyed(const DevToolsSession& session, int id) {
   for (auto& [frame_id, frame] : frames_) {
     if (!frame.session || frame.session.get() != &session) continue;
-    if (all || frame.main_context == id) {
+    if (frame.main_context == id) {
       frame.main_context = 0;
       frame.main_fresh = false;
     }
-    if (frame.document && (all || frame.document->contexts().page_world == id ||
+    if (frame.document && (frame.document->contexts().page_world == id ||
                            frame.document->contexts().main_world == id)) {
       frame.document->Close();
     }
@@ -495,6 +539,7 @@ void ChromiumTab::OnStartedNavigating(const Json::Value& params) {
   frame.navigated = false;
   frame.wait_given_up = false;
   frame.document_at_start = frame.document.get();
+  frame.fresh_document = nullptr;
   frame.pending_url = params["url"].asString();
   frame.pending_loader = params["loaderId"].asString();
   ComPtr<CChromiumBrowser> browser = BrowserOf(frame);

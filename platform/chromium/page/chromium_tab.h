@@ -31,6 +31,7 @@
 
 #include <json/json.h>
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -152,6 +153,9 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
     // The document the frame had when its pending navigation started (not
     // the new one).
     const FrameDocument* document_at_start = nullptr;
+    // The document made while the frame's current navigation was under
+    // way (null when none was).
+    const FrameDocument* fresh_document = nullptr;
     // The frame's load ended with its navigation neither committed nor its
     // document there: its frames' events no longer wait for it.
     bool wait_given_up = false;
@@ -182,7 +186,8 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
   bool AwaitsNewDocument(const Frame& frame) const;
   void OnContextCreated(const std::shared_ptr<DevToolsSession>& session,
                         const Json::Value& context);
-  void OnContextDestroyed(const DevToolsSession& session, int id, bool all);
+  void OnContextDestroyed(const DevToolsSession& session, int id);
+  void OnContextsCleared(const std::shared_ptr<DevToolsSession>& session);
   void OnBindingCalled(const DevToolsSession& session,
                        const Json::Value& params);
   void OnScriptCall(const std::shared_ptr<FrameDocument>& document,
@@ -232,7 +237,8 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
   std::string awaited_frame_;
   std::vector<std::pair<std::shared_ptr<DevToolsSession>, DevToolsEvent>> held_;
   uint32_t next_cookie_ = 1;
-  bool closed_ = false;
+  // Atomic: a reply that comes after Close may run on the reader thread.
+  std::atomic<bool> closed_{false};
   bool visible_ = true;
 };
 
