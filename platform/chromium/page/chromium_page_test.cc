@@ -396,6 +396,29 @@ TEST_F(ChromiumPageTest, WriteThroughNativeSetterLooksLikeTheUsersToThePage) {
   EXPECT_FALSE(first_checked);
 }
 
+// The browser sometimes makes the page script's world for a new document
+// without running the script there; the host puts it in at its first call.
+TEST_F(ChromiumPageTest, AWorldMadeWithoutThePageScriptGetsItFromTheHost) {
+  ASSERT_TRUE(
+      Load("/bare.html", "<!doctype html><body><input id=a value=x></body>"));
+  std::shared_ptr<FrameDocument> state =
+      tab_->DocumentOfFrame(tab_->top_frame_id());
+  ASSERT_TRUE(state);
+  // The page script's world as the browser left it: without the script.
+  Json::Value params(Json::objectValue);
+  params["expression"] = "delete globalThis.corvanePage";
+  params["contextId"] = state->contexts().page_world;
+  ASSERT_TRUE(tab_->page_session()->Call("Runtime.evaluate", params).ok());
+  ComPtr<IHtmlDocument> document = TopDocument();
+  ComPtr<IHtmlElement> a = ById(document.get(), u"a");
+  ASSERT_TRUE(a);
+  Bstr value;
+  ASSERT_EQ(a.As<IHtmlInputElement>()->get_value(&value), S_OK);
+  EXPECT_EQ(value, Bstr(u"x"));
+  // Put in once: the handles it gave stay the same objects.
+  EXPECT_TRUE(IsSameObject(a, ById(document.get(), u"a")));
+}
+
 TEST_F(ChromiumPageTest, DispatchedEventReachesThePagesListeners) {
   ASSERT_TRUE(Load("/events.html", R"(<!doctype html><body>
     <div id=outer><span id=inner>x</span></div>

@@ -7,13 +7,16 @@
 #include "platform/chromium/page/chromium_element.h"
 #include "platform/chromium/page/chromium_events.h"
 #include "platform/chromium/page/chromium_tab.h"
+#include "platform/chromium/page/page_scripts.h"
 
 namespace corvane {
 namespace {
 
+// Answers false when the world has no page script.
 constexpr char kRunFunction[] =
     "function(op, args, drops) {"
-    " return JSON.stringify(globalThis.corvanePage.run(op, args, drops)); }";
+    " const page = globalThis.corvanePage;"
+    " return page ? JSON.stringify(page.run(op, args, drops)) : false; }";
 constexpr char kSettleFunction[] =
     "function(bridge, id, ok, value) {"
     " globalThis[bridge].settle(id, ok, value); }";
@@ -129,6 +132,26 @@ std::optional<Json::Value> FrameDocument::Run(std::string_view op,
   DevToolsReply reply = session_->Call("Runtime.callFunctionOn", params);
   if (!reply.ok() || reply.result().isMember("exceptionDetails")) {
     return std::nullopt;
+  }
+  // A document the browser made in a new process sometimes gets the page
+  // script's world without the script having run in it (seen about once in
+  // a dozen first loads of a fresh browser under load), and it never runs
+  // there later: the script is put in once, then the call is made again.
+  if (reply.result()["result"]["value"].isBool() && !agent_installed_) {
+    agent_installed_ = true;
+    Json::Value install(Json::objectValue);
+    install["expression"] = std::string(PageWorldScript());
+    install["contextId"] = contexts_.page_world;
+    ++call_count_;
+    DevToolsReply installed = session_->Call("Runtime.evaluate", install);
+    if (!installed.ok() || installed.result().isMember("exceptionDetails")) {
+      return std::nullopt;
+    }
+    ++call_count_;
+    reply = session_->Call("Runtime.callFunctionOn", params);
+    if (!reply.ok() || reply.result().isMember("exceptionDetails")) {
+      return std::nullopt;
+    }
   }
   const Json::Value& text = reply.result()["result"]["value"];
   if (!text.isString()) return std::nullopt;

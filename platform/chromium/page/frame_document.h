@@ -192,6 +192,7 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
   MessageLoop& loop_;
   bool closed_ = false;
   bool observing_ = false;
+  bool agent_installed_ = false;  // the host put the page script in itself
   uint64_t call_count_ = 0;
 
   std::map<int32_t, CChromiumElement*> elements_;

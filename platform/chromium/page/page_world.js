@@ -11,6 +11,9 @@
 // them.
 (() => {
   'use strict';
+  // The host installs this script itself in a world the browser made
+  // without running it; whichever comes second finds the agent there.
+  if (globalThis.corvanePage) return;
   const bindingName = 'corvanePageBinding';
   // The binding may reach a world after the world was made (a navigation
   // that moved the frame into a new process): until then messages wait,
