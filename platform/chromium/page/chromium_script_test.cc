@@ -78,6 +78,41 @@ TEST_F(ChromiumScriptTest, PublishedObjectAnswersWithPromisesAndCallerOrigin) {
 // never reach the page's new world; the tab then adds it to that world by
 // id. The page's script must take such a late binding and send the calls
 // made while it waited, without the page ever seeing it.
+// A new document whose page world the browser left without the script
+// objects' bridge (it happens after a process swap) still gets its objects:
+// the host puts the bridge in at the first publication.
+TEST_F(ChromiumScriptTest, PublishingPutsTheBridgeWhereTheBrowserDidNot) {
+  // The browser's scripts for new documents are numbered in the order
+  // added; the bridge is the last the tab added before this one.
+  Json::Value probe(Json::objectValue);
+  probe["source"] = "0";
+  const DevToolsReply added = tab_->page_session()->Call(
+      "Page.addScriptToEvaluateOnNewDocument", probe);
+  ASSERT_TRUE(added.ok());
+  const int last = std::stoi(added.result()["identifier"].asString());
+  for (int identifier : {last, last - 1}) {
+    Json::Value remove(Json::objectValue);
+    remove["identifier"] = std::to_string(identifier);
+    ASSERT_TRUE(tab_->page_session()
+                    ->Call("Page.removeScriptToEvaluateOnNewDocument", remove)
+                    .ok());
+  }
+  ASSERT_TRUE(Load("/bare.html", "<!doctype html><body>page</body>"));
+  ComPtr<IHtmlDocument> document = TopDocument();
+  ASSERT_EQ(Eval(document.get(),
+                 "Object.getOwnPropertyNames(window).filter("
+                 "n => n.startsWith('cvo')).length"),
+            "0");
+  auto echo = MakeComObject<CEchoObject>();
+  ASSERT_EQ(PublishScriptObject(document.get(), u"kyxbho",
+                                ComPtr<IDispatch>(echo.get())),
+            S_OK);
+  EXPECT_EQ(Settled(document.get(), "kyxbho.Echo('hi', document)"),
+            R"("ok:echo:hi")");
+  ASSERT_EQ(echo->documents.size(), 1u);
+  EXPECT_TRUE(IsSameObject(echo->documents[0], document));
+}
+
 TEST_F(ChromiumScriptTest, LateBindingCarriesTheCallsThatWaited) {
   DevToolsSession& session = *tab_->page_session();
   // Shared with the handlers, which may outlive this body until TearDown.

@@ -104,8 +104,7 @@ void ChromiumTab::Prepare(const std::shared_ptr<DevToolsSession>& session) {
   page_script["runImmediately"] = true;
   session->Send("Page.addScriptToEvaluateOnNewDocument", page_script, nullptr);
   Json::Value main_script(Json::objectValue);
-  main_script["source"] = std::string(MainWorldScript()) + "(\"" +
-                          main_binding_ + "\", \"" + bridge_name_ + "\");";
+  main_script["source"] = MainWorldSource();
   main_script["runImmediately"] = true;
   session->Send("Page.addScriptToEvaluateOnNewDocument", main_script, nullptr);
 
@@ -114,6 +113,11 @@ void ChromiumTab::Prepare(const std::shared_ptr<DevToolsSession>& session) {
   lifecycle["enabled"] = true;
   session->Send("Page.setLifecycleEventsEnabled", lifecycle, nullptr);
   session->Send("Runtime.enable", Json::Value(), nullptr);
+}
+
+std::string ChromiumTab::MainWorldSource() const {
+  return std::string(MainWorldScript()) + "(\"" + main_binding_ + "\", \"" +
+         bridge_name_ + "\");";
 }
 
 void ChromiumTab::AttachFrameTarget(std::shared_ptr<DevToolsSession> session) {

@@ -87,6 +87,10 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
 
   // The top-level browser.
   ComPtr<IWebBrowser> browser();
+  // The page's-world half of the script objects with this tab's names, as
+  // it runs in every new document (and as the host puts it into a world
+  // where the browser did not run it).
+  std::string MainWorldSource() const;
   // The current document of a frame; null when none.
   std::shared_ptr<FrameDocument> DocumentOfFrame(
       const std::string& frame_id) const;

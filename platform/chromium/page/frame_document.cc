@@ -20,8 +20,10 @@ constexpr char kRunFunction[] =
 constexpr char kSettleFunction[] =
     "function(bridge, id, ok, value) {"
     " globalThis[bridge].settle(id, ok, value); }";
+// Answers false when the world has no bridge.
 constexpr char kInstallFunction[] =
-    "function(bridge, name) { globalThis[bridge].install(name); }";
+    "function(bridge, name) { const b = globalThis[bridge];"
+    " return b ? (b.install(name), true) : false; }";
 constexpr char kAssignFunction[] =
     "function(name, value) { globalThis[name] = value; }";
 
@@ -137,14 +139,9 @@ std::optional<Json::Value> FrameDocument::Run(std::string_view op,
   // script's world without the script having run in it (seen about once in
   // a dozen first loads of a fresh browser under load), and it never runs
   // there later: the script is put in once, then the call is made again.
-  if (reply.result()["result"]["value"].isBool() && !agent_installed_) {
-    agent_installed_ = true;
-    Json::Value install(Json::objectValue);
-    install["expression"] = std::string(PageWorldScript());
-    install["contextId"] = contexts_.page_world;
-    ++call_count_;
-    DevToolsReply installed = session_->Call("Runtime.evaluate", install);
-    if (!installed.ok() || installed.result().isMember("exceptionDetails")) {
+  if (reply.result()["result"]["value"].isBool() && !page_script_put_in_) {
+    page_script_put_in_ = true;
+    if (!PutScriptIn(contexts_.page_world, std::string(PageWorldScript()))) {
       return std::nullopt;
     }
     ++call_count_;
@@ -156,6 +153,24 @@ std::optional<Json::Value> FrameDocument::Run(std::string_view op,
   const Json::Value& text = reply.result()["result"]["value"];
   if (!text.isString()) return std::nullopt;
   return ParseJson(text.asString());
+}
+
+bool FrameDocument::PutScriptIn(int context, const std::string& source) {
+  Json::Value params(Json::objectValue);
+  params["expression"] = source;
+  params["contextId"] = context;
+  ++call_count_;
+  DevToolsReply reply = session_->Call("Runtime.evaluate", params);
+  return reply.ok() && !reply.result().isMember("exceptionDetails");
+}
+
+bool FrameDocument::InstallMainWorldScript() {
+  if (main_script_put_in_ || closed_ || contexts_.main_world == 0) {
+    return false;
+  }
+  main_script_put_in_ = true;
+  auto tab = tab_.lock();
+  return tab && PutScriptIn(contexts_.main_world, tab->MainWorldSource());
 }
 
 std::optional<Json::Value> FrameDocument::CallInMainWorld(
@@ -401,6 +416,10 @@ HRESULT FrameDocument::PutExpando(DISPID id, const Variant& value) {
     args.append(bridge_name_);
     args.append(name);
     done = CallInMainWorld(kInstallFunction, args, false);
+    if (done && done->isBool() && !done->asBool() && InstallMainWorldScript()) {
+      done = CallInMainWorld(kInstallFunction, args, false);
+    }
+    if (done && !done->asBool()) done.reset();
   } else {
     args.append(name);
     args.append(JsonOf(value));

@@ -177,6 +177,11 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
   };
 
   void EndSnapshot() { snapshot_open_ = false; }
+  // Evaluates `source` in the world `context`; false on failure.
+  bool PutScriptIn(int context, const std::string& source);
+  // Puts the script-object bridge into the main world, once per document,
+  // when the browser did not; false when it was not put in now.
+  bool InstallMainWorldScript();
 
   void DeliverChange(const Json::Value& item);
   void DeliverMouse(const Json::Value& item);
@@ -192,7 +197,9 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
   MessageLoop& loop_;
   bool closed_ = false;
   bool observing_ = false;
-  bool agent_installed_ = false;  // the host put the page script in itself
+  // The host put the page script / the script-object bridge in itself.
+  bool page_script_put_in_ = false;
+  bool main_script_put_in_ = false;
   uint64_t call_count_ = 0;
 
   std::map<int32_t, CChromiumElement*> elements_;

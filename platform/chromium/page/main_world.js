@@ -16,6 +16,9 @@
 // host settles with the member's result or rejects with an Error.
 (function(bindingName, bridgeName) {
   'use strict';
+  // The host puts this script in itself where the browser did not run it;
+  // whichever comes second finds the bridge there.
+  if (Object.prototype.hasOwnProperty.call(globalThis, bridgeName)) return;
   const stringify = JSON.stringify;
   let binding = null;
   let waiting = [];
