@@ -113,6 +113,33 @@ TEST_F(ChromiumScriptTest, PublishingPutsTheBridgeWhereTheBrowserDidNot) {
   EXPECT_TRUE(IsSameObject(echo->documents[0], document));
 }
 
+// After a process swap the renderer sometimes reports none of the new
+// document's worlds. The tab asks for them again before it raises the
+// commit: the add-ons find the document at NavigateComplete2 and its
+// script objects answer.
+TEST_F(ChromiumScriptTest, ADocumentWhoseWorldsWentUnreportedIsFoundAtCommit) {
+  ASSERT_TRUE(Load("/first.html", "<!doctype html><body>first</body>"));
+  // The session's runtime reports nothing from here on, as in that case.
+  ASSERT_TRUE(
+      tab_->page_session()->Call("Runtime.disable", Json::Value()).ok());
+  const std::string second = UrlOn("other.test", "/second.html");
+  server_.Serve("/second.html",
+                HtmlPage("<!doctype html><body><input id=a value=x></body>"));
+  ASSERT_TRUE(LoadUrl(second));
+  EXPECT_EQ(events_->documents_at_commit, std::vector<std::string>{second});
+  ComPtr<IHtmlDocument> document = TopDocument();
+  ComPtr<IHtmlElement> a = ById(document.get(), u"a");
+  ASSERT_TRUE(a);
+  auto echo = MakeComObject<CEchoObject>();
+  ASSERT_EQ(PublishScriptObject(document.get(), u"kyxbho",
+                                ComPtr<IDispatch>(echo.get())),
+            S_OK);
+  EXPECT_EQ(Settled(document.get(), "kyxbho.Echo('hi', document)"),
+            R"("ok:echo:hi")");
+  EXPECT_EQ(Eval(document.get(), "typeof window.corvanePageBinding"),
+            R"("undefined")");
+}
+
 TEST_F(ChromiumScriptTest, LateBindingCarriesTheCallsThatWaited) {
   DevToolsSession& session = *tab_->page_session();
   // Shared with the handlers, which may outlive this body until TearDown.

@@ -321,6 +321,16 @@ void ChromiumTab::OnContextCreated(
   if (frame_id.empty()) return;
   const int id = context["id"].asInt();
   Frame& frame = FrameOf(frame_id, session);
+  // A world reported again (the runtime events were switched off and on)
+  // is already known.
+  if (frame.session == session &&
+      (id == frame.main_context ||
+       (frame.document && !frame.document->closed() &&
+        frame.document->session() == session &&
+        (id == frame.document->contexts().page_world ||
+         id == frame.document->contexts().main_world)))) {
+    return;
+  }
   if (aux["isDefault"].asBool()) {
     // As for the page world below: the page's own world gets the calls'
     // binding by its id too (the page script keeps the first that comes).
@@ -601,9 +611,51 @@ void ChromiumTab::OnLifecycle(const std::string& frame_id,
   auto it = frames_.find(frame_id);
   if (it == frames_.end()) return;
   Frame& frame = it->second;
-  if (frame.before_fired && frame.navigated) {
-    Commit(frame, frame.navigated_loader);
+  if (frame.before_fired && frame.navigated) CommitWhenWorldsKnown(frame);
+}
+
+void ChromiumTab::CommitWhenWorldsKnown(Frame& frame) {
+  const std::string loader = frame.navigated_loader;
+  // A frame's document may well have no worlds yet when its content is
+  // loaded; only the top document's missing worlds are asked for.
+  if (frame.id != top_frame_id_) {
+    Commit(frame, loader);
+    return;
   }
+  if (frame.worlds_asked_loader == loader) {
+    if (!frame.asking_worlds) Commit(frame, loader);
+    return;
+  }
+  // After a process swap the renderer sometimes reports none of a new
+  // document's worlds. Switching the session's runtime events off and on
+  // makes it report every world there is; the bindings go with the switch,
+  // so they are given again (the scripts that took them keep theirs).
+  frame.worlds_asked_loader = loader;
+  frame.asking_worlds = true;
+  const std::shared_ptr<DevToolsSession>& session = frame.session;
+  session->Send("Runtime.disable", Json::Value(), nullptr);
+  Json::Value page_binding(Json::objectValue);
+  page_binding["name"] = kPageBinding;
+  page_binding["executionContextName"] = kPageWorld;
+  session->Send("Runtime.addBinding", page_binding, nullptr);
+  Json::Value main_binding(Json::objectValue);
+  main_binding["name"] = main_binding_;
+  session->Send("Runtime.addBinding", main_binding, nullptr);
+  std::weak_ptr<ChromiumTab> weak = weak_from_this();
+  session->Send("Runtime.enable", Json::Value(),
+                [weak, frame_id = frame.id, loader](const DevToolsReply&) {
+                  auto tab = weak.lock();
+                  if (!tab || tab->closed_) return;
+                  auto it = tab->frames_.find(frame_id);
+                  if (it == tab->frames_.end()) return;
+                  Frame& frame = it->second;
+                  if (frame.worlds_asked_loader != loader) return;
+                  frame.asking_worlds = false;
+                  if (frame.before_fired && frame.navigated &&
+                      frame.navigated_loader == loader) {
+                    tab->Commit(frame, loader);
+                  }
+                });
 }
 
 void ChromiumTab::Commit(Frame& frame, const std::string& loader) {
@@ -630,9 +682,9 @@ void ChromiumTab::OnStoppedLoading(const std::string& frame_id) {
   Frame& frame = it->second;
   frame.loading = false;
   if (frame.before_fired && frame.navigated) {
-    // Committed, but the document's worlds never came (a page without
-    // scripts' worlds): raise the commit now.
-    Commit(frame, frame.navigated_loader);
+    // Committed, but the document's worlds never came: raise the commit
+    // once the browser was asked for them.
+    CommitWhenWorldsKnown(frame);
   }
   if (frame.before_fired) {
     // Its commit has not been seen yet; complete when it is. Its frames'

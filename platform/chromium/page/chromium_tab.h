@@ -163,6 +163,10 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
     // The frame's load ended with its navigation neither committed nor its
     // document there: its frames' events no longer wait for it.
     bool wait_given_up = false;
+    // The committed navigation whose worlds the browser was asked to report
+    // again, and whether its answer is still awaited.
+    std::string worlds_asked_loader;
+    bool asking_worlds = false;
   };
 
   ChromiumTab(std::shared_ptr<DevToolsSession> page, MessageLoop& loop,
@@ -208,6 +212,11 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
   // whether or not the parent's commit event came first).
   void CommitAncestors(const Frame& frame);
   // Raises NavigateComplete2 for the pending navigation of `frame`.
+  // Raises the commit of a frame whose committed navigation's document
+  // never had its worlds reported: first asks the browser (once per
+  // navigation) to report the session's worlds again, and commits when its
+  // answer is in; a world reported by then makes the document first.
+  void CommitWhenWorldsKnown(Frame& frame);
   void Commit(Frame& frame, const std::string& loader);
   void Complete(Frame& frame);
   void OnDetached(const std::string& frame_id, bool swapped);
