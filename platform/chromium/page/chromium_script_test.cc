@@ -16,6 +16,16 @@ namespace {
 // "ok:<value>" or "error:<message>") by pumping the tab.
 class ChromiumScriptTest : public ChromiumPageTest {
  protected:
+  // An echo object published as "kyxbho" in `document`; null when the
+  // publication failed.
+  ComPtr<CEchoObject> PublishEcho(IHtmlDocument* document) {
+    auto echo = MakeComObject<CEchoObject>();
+    if (PublishScriptObject(document, u"kyxbho",
+                            ComPtr<IDispatch>(echo.get())) != S_OK) {
+      return nullptr;
+    }
+    return echo;
+  }
   std::string Settled(IHtmlDocument* document, const std::string& call) {
     Eval(document, "(window.__r = null, " + call +
                        ".then(v => window.__r = 'ok:' + v,"
@@ -41,10 +51,8 @@ class ChromiumScriptTest : public ChromiumPageTest {
 TEST_F(ChromiumScriptTest, PublishedObjectAnswersWithPromisesAndCallerOrigin) {
   ASSERT_TRUE(Load("/publish.html", "<!doctype html><body>page</body>"));
   ComPtr<IHtmlDocument> document = TopDocument();
-  auto echo = MakeComObject<CEchoObject>();
-  ASSERT_EQ(PublishScriptObject(document.get(), u"kyxbho",
-                                ComPtr<IDispatch>(echo.get())),
-            S_OK);
+  ComPtr<CEchoObject> echo = PublishEcho(document.get());
+  ASSERT_TRUE(echo);
   EXPECT_EQ(Eval(document.get(), "typeof kyxbho"), R"("object")");
 
   EXPECT_EQ(Settled(document.get(), "kyxbho.Echo('hi', document)"),
@@ -103,10 +111,8 @@ TEST_F(ChromiumScriptTest, PublishingPutsTheBridgeWhereTheBrowserDidNot) {
                  "Object.getOwnPropertyNames(window).filter("
                  "n => n.startsWith('cvo')).length"),
             "0");
-  auto echo = MakeComObject<CEchoObject>();
-  ASSERT_EQ(PublishScriptObject(document.get(), u"kyxbho",
-                                ComPtr<IDispatch>(echo.get())),
-            S_OK);
+  ComPtr<CEchoObject> echo = PublishEcho(document.get());
+  ASSERT_TRUE(echo);
   EXPECT_EQ(Settled(document.get(), "kyxbho.Echo('hi', document)"),
             R"("ok:echo:hi")");
   ASSERT_EQ(echo->documents.size(), 1u);
@@ -130,10 +136,8 @@ TEST_F(ChromiumScriptTest, ADocumentWhoseWorldsWentUnreportedIsFoundAtCommit) {
   ComPtr<IHtmlDocument> document = TopDocument();
   ComPtr<IHtmlElement> a = ById(document.get(), u"a");
   ASSERT_TRUE(a);
-  auto echo = MakeComObject<CEchoObject>();
-  ASSERT_EQ(PublishScriptObject(document.get(), u"kyxbho",
-                                ComPtr<IDispatch>(echo.get())),
-            S_OK);
+  ComPtr<CEchoObject> echo = PublishEcho(document.get());
+  ASSERT_TRUE(echo);
   EXPECT_EQ(Settled(document.get(), "kyxbho.Echo('hi', document)"),
             R"("ok:echo:hi")");
   EXPECT_EQ(Eval(document.get(), "typeof window.corvanePageBinding"),
@@ -268,10 +272,8 @@ TEST_F(ChromiumScriptTest, CrossOriginFrameGetsItsOwnScriptObject) {
   ASSERT_TRUE(frame_browser);
   ComPtr<IHtmlDocument> frame_document;
   ASSERT_EQ(frame_browser->get_Document(&frame_document), S_OK);
-  auto echo = MakeComObject<CEchoObject>();
-  ASSERT_EQ(PublishScriptObject(frame_document.get(), u"kyxbho",
-                                ComPtr<IDispatch>(echo.get())),
-            S_OK);
+  ComPtr<CEchoObject> echo = PublishEcho(frame_document.get());
+  ASSERT_TRUE(echo);
   EXPECT_EQ(Settled(frame_document.get(), "kyxbho.Echo('in', document)"),
             R"("ok:echo:in")");
   ASSERT_EQ(echo->origins.size(), 1u);

@@ -90,13 +90,7 @@ void ChromiumTab::Prepare(const std::shared_ptr<DevToolsSession>& session) {
     subscriptions_.emplace_back(session, subscription);
   }
 
-  Json::Value page_binding(Json::objectValue);
-  page_binding["name"] = kPageBinding;
-  page_binding["executionContextName"] = kPageWorld;
-  session->Send("Runtime.addBinding", page_binding, nullptr);
-  Json::Value main_binding(Json::objectValue);
-  main_binding["name"] = main_binding_;
-  session->Send("Runtime.addBinding", main_binding, nullptr);
+  AddBindings(session);
 
   Json::Value page_script(Json::objectValue);
   page_script["source"] = std::string(PageWorldScript());
@@ -113,6 +107,16 @@ void ChromiumTab::Prepare(const std::shared_ptr<DevToolsSession>& session) {
   lifecycle["enabled"] = true;
   session->Send("Page.setLifecycleEventsEnabled", lifecycle, nullptr);
   session->Send("Runtime.enable", Json::Value(), nullptr);
+}
+
+void ChromiumTab::AddBindings(const std::shared_ptr<DevToolsSession>& session) {
+  Json::Value page_binding(Json::objectValue);
+  page_binding["name"] = kPageBinding;
+  page_binding["executionContextName"] = kPageWorld;
+  session->Send("Runtime.addBinding", page_binding, nullptr);
+  Json::Value main_binding(Json::objectValue);
+  main_binding["name"] = main_binding_;
+  session->Send("Runtime.addBinding", main_binding, nullptr);
 }
 
 std::string ChromiumTab::MainWorldSource() const {
@@ -634,13 +638,7 @@ void ChromiumTab::CommitWhenWorldsKnown(Frame& frame) {
   frame.asking_worlds = true;
   const std::shared_ptr<DevToolsSession>& session = frame.session;
   session->Send("Runtime.disable", Json::Value(), nullptr);
-  Json::Value page_binding(Json::objectValue);
-  page_binding["name"] = kPageBinding;
-  page_binding["executionContextName"] = kPageWorld;
-  session->Send("Runtime.addBinding", page_binding, nullptr);
-  Json::Value main_binding(Json::objectValue);
-  main_binding["name"] = main_binding_;
-  session->Send("Runtime.addBinding", main_binding, nullptr);
+  AddBindings(session);
   std::weak_ptr<ChromiumTab> weak = weak_from_this();
   session->Send("Runtime.enable", Json::Value(),
                 [weak, frame_id = frame.id, loader](const DevToolsReply&) {

@@ -217,6 +217,9 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
   // navigation) to report the session's worlds again, and commits when its
   // answer is in; a world reported by then makes the document first.
   void CommitWhenWorldsKnown(Frame& frame);
+  // Gives a session the page script's binding (its world, by name) and
+  // the script objects' binding (every world).
+  void AddBindings(const std::shared_ptr<DevToolsSession>& session);
   void Commit(Frame& frame, const std::string& loader);
   void Complete(Frame& frame);
   void OnDetached(const std::string& frame_id, bool swapped);
