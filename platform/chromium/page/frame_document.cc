@@ -138,10 +138,11 @@ std::optional<Json::Value> FrameDocument::Run(std::string_view op,
   // A document the browser made in a new process sometimes gets the page
   // script's world without the script having run in it (seen about once in
   // a dozen first loads of a fresh browser under load), and it never runs
-  // there later: the script is put in once, then the call is made again.
-  if (reply.result()["result"]["value"].isBool() && !page_script_put_in_) {
-    page_script_put_in_ = true;
+  // there later: the script is put in, then the call is made again. A
+  // world where putting it in failed is not tried again.
+  if (reply.result()["result"]["value"].isBool() && !page_script_refused_) {
     if (!PutScriptIn(contexts_.page_world, std::string(PageWorldScript()))) {
+      page_script_refused_ = true;
       return std::nullopt;
     }
     ++call_count_;

@@ -197,8 +197,9 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
   MessageLoop& loop_;
   bool closed_ = false;
   bool observing_ = false;
-  // The host put the page script / the script-object bridge in itself.
-  bool page_script_put_in_ = false;
+  // Putting the page script in failed; the host put the script-object
+  // bridge in itself (once per document).
+  bool page_script_refused_ = false;
   bool main_script_put_in_ = false;
   uint64_t call_count_ = 0;
 
