@@ -323,7 +323,10 @@ TEST_F(ChromiumPageTest, CollectionsAndTreeReads) {
   ASSERT_EQ(input->get_parentElement(&parent), S_OK);
   EXPECT_TRUE(IsSameObject(parent, form));
   Bstr button_type;
-  ById(document.get(), u"btn").As<IHtmlButtonElement>()->get_type(&button_type);
+  ComPtr<IHtmlButtonElement> button =
+      ById(document.get(), u"btn").As<IHtmlButtonElement>();
+  ASSERT_TRUE(button);
+  button->get_type(&button_type);
   EXPECT_EQ(button_type, Bstr(u"submit"));
 
   ComPtr<IHtmlElement> div = ById(document.get(), u"d");
@@ -386,13 +389,14 @@ TEST_F(ChromiumPageTest, WriteThroughNativeSetterLooksLikeTheUsersToThePage) {
   input.As<IHtmlInputElement>()->get_value(&value);
   EXPECT_EQ(value, Bstr(u"홍길동"));
 
+  ComPtr<IHtmlInputElement> first =
+      ById(document.get(), u"r1").As<IHtmlInputElement>();
   ComPtr<IHtmlInputElement> second =
       ById(document.get(), u"r2").As<IHtmlInputElement>();
+  ASSERT_TRUE(first && second);
   ASSERT_EQ(second->put_checked(true), S_OK);
   bool first_checked = true;
-  ById(document.get(), u"r1")
-      .As<IHtmlInputElement>()
-      ->get_checked(&first_checked);
+  first->get_checked(&first_checked);
   EXPECT_FALSE(first_checked);
 }
 
@@ -440,17 +444,16 @@ TEST_F(ChromiumPageTest, DispatchedEventReachesThePagesListeners) {
   ASSERT_EQ(factory->createEvent(u"HTMLEvents", &event), S_OK);
   event->initEvent(u"custom", true, true);
   bool not_cancelled = true;
-  ASSERT_EQ(ById(document.get(), u"inner")
-                .As<IEventTarget>()
-                ->dispatchEvent(event.get(), &not_cancelled),
-            S_OK);
+  ComPtr<IHtmlElement> inner = ById(document.get(), u"inner");
+  ASSERT_TRUE(inner);
+  ASSERT_EQ(
+      inner.As<IEventTarget>()->dispatchEvent(event.get(), &not_cancelled),
+      S_OK);
   EXPECT_FALSE(not_cancelled);
   EXPECT_EQ(Eval(document.get(), "seen"), R"(["custom:inner:true:false"])");
 
   // fireEvent: bubbles and can be cancelled as well.
-  ASSERT_EQ(
-      ById(document.get(), u"inner")->fireEvent(u"oncustom", &not_cancelled),
-      S_OK);
+  ASSERT_EQ(inner->fireEvent(u"oncustom", &not_cancelled), S_OK);
   EXPECT_FALSE(not_cancelled);
 }
 
