@@ -3,8 +3,8 @@
 // view window, the chosen account filled into the page and submitted by
 // the means the site's row asks for, and the usage statistics the service
 // records on the way. Also the icon's close control, the floating panel's
-// hover and its Chromium window's click, a page calling the add-on's service-only members, and a web view
-// window the user closes.
+// hover and its Chromium window's click, a page calling the add-on's
+// service-only members, and a web view window the user closes.
 #include <gtest/gtest.h>
 
 #include <map>
@@ -30,6 +30,20 @@ class SignInRoadTest : public E2eTest {
       if (tab) EXPECT_EQ(harness().CloseTab(tab), "");
     }
   };
+  // Waits for the web view window, presses its cancel button and waits
+  // until the window is gone; "" or what failed.
+  std::string CancelWebView() {
+    std::shared_ptr<DevToolsSession> view;
+    std::string failed = WaitForWebView(harness(), &view);
+    if (failed.empty()) {
+      failed = ClickSelector(view, "#cancel", clock(), kE2eTimeoutMs);
+    }
+    if (failed.empty()) {
+      failed = WaitForTargetGone(harness().chromium(), kWebViewPage, clock(),
+                                 kE2eTimeoutMs);
+    }
+    return failed;
+  }
 };
 
 TEST_F(SignInRoadTest, EachSubmitMeansFillsAndSubmitsTheChosenAccount) {
@@ -259,12 +273,7 @@ TEST_F(SignInRoadTest, HoveringAFloatingPanelSiteInputReportsThePanel) {
     const DevToolsReply reply = panel->Call("Input.dispatchMouseEvent", click);
     ASSERT_TRUE(reply.ok()) << reply.error().ToString();
   }
-  std::shared_ptr<DevToolsSession> view;
-  ASSERT_EQ(WaitForWebView(harness(), &view), "");
-  ASSERT_EQ(ClickSelector(view, "#cancel", clock(), kE2eTimeoutMs), "");
-  EXPECT_EQ(WaitForTargetGone(harness().chromium(), kWebViewPage, clock(),
-                              kE2eTimeoutMs),
-            "");
+  ASSERT_EQ(CancelWebView(), "");
 }
 
 TEST_F(SignInRoadTest, PageCallingServiceOnlyMembersChangesNothing) {
@@ -320,12 +329,7 @@ TEST_F(SignInRoadTest, PageCallingServiceOnlyMembersChangesNothing) {
             "");
   EXPECT_EQ(values.asString(), "");
   EXPECT_EQ(ClickSelector(page, kStartImage, clock(), kE2eTimeoutMs), "");
-  std::shared_ptr<DevToolsSession> view;
-  ASSERT_EQ(WaitForWebView(harness(), &view), "");
-  ASSERT_EQ(ClickSelector(view, "#cancel", clock(), kE2eTimeoutMs), "");
-  EXPECT_EQ(WaitForTargetGone(harness().chromium(), kWebViewPage, clock(),
-                              kE2eTimeoutMs),
-            "");
+  ASSERT_EQ(CancelWebView(), "");
   ASSERT_EQ(Evaluate(page,
                      "document.getElementById('user_id').value +"
                      " document.getElementById('user_pw').value",

@@ -66,18 +66,24 @@ std::optional<std::pair<CLSID, std::string>> EnabledClass(
   return std::make_pair(*clsid, ToUtf8(path));
 }
 
+// The names of the machine hive key's subkeys; none when it is missing.
+std::vector<std::u16string> SubKeyNames(SettingsStore& store,
+                                        std::u16string_view path) {
+  std::vector<std::u16string> names;
+  RegKey key;
+  if (store.OpenKey(RegRoot::kLocalMachine, std::u16string(path), KEY_READ,
+                    &key) == ERROR_SUCCESS) {
+    key.EnumSubKeys(&names);
+  }
+  return names;
+}
+
 }  // namespace
 
 AddonScan FindRegisteredAddons(SettingsStore& store) {
   AddonScan scan;
-  RegKey objects;
-  if (store.OpenKey(RegRoot::kLocalMachine, kBrowserHelperObjectsKey, KEY_READ,
-                    &objects) != ERROR_SUCCESS) {
-    return scan;
-  }
-  std::vector<std::u16string> names;
-  objects.EnumSubKeys(&names);
-  for (const std::u16string& name : names) {
+  for (const std::u16string& name :
+       SubKeyNames(store, kBrowserHelperObjectsKey)) {
     if (auto found = EnabledClass(store, name, &scan.problems)) {
       scan.addons.push_back({found->first, std::move(found->second)});
     }
@@ -87,14 +93,7 @@ AddonScan FindRegisteredAddons(SettingsStore& store) {
 
 ButtonScan FindToolbarButtons(SettingsStore& store) {
   ButtonScan scan;
-  RegKey extensions;
-  if (store.OpenKey(RegRoot::kLocalMachine, kToolbarExtensionsKey, KEY_READ,
-                    &extensions) != ERROR_SUCCESS) {
-    return scan;
-  }
-  std::vector<std::u16string> names;
-  extensions.EnumSubKeys(&names);
-  for (const std::u16string& name : names) {
+  for (const std::u16string& name : SubKeyNames(store, kToolbarExtensionsKey)) {
     RegKey entry;
     std::u16string clsid_value;
     if (store.OpenKey(RegRoot::kLocalMachine,
