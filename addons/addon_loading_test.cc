@@ -116,8 +116,12 @@ class AddonLoadingTest : public ::testing::Test {
       const std::string path = Env(name);
       if (path.empty()) continue;
       ASSERT_TRUE(fs::exists(path)) << path;
-      libraries_.push_back(fs::canonical(path).string());
-      ASSERT_EQ(RunProgram({regsvr, "/s", path}, settings_), 0) << path;
+      // A copy of its own: other tests running at the same time load the
+      // built libraries and hold their shared locks.
+      const std::string copy = dir_ + "/" + fs::path(path).filename().string();
+      fs::copy_file(path, copy);
+      libraries_.push_back(copy);
+      ASSERT_EQ(RunProgram({regsvr, "/s", copy}, settings_), 0) << copy;
     }
     ASSERT_FALSE(libraries_.empty());
     store_ = std::make_unique<SqliteSettingsStore>(dir_ + "/user.db",
