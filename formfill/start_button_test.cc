@@ -451,6 +451,17 @@ TEST_F(PlaceStartButtonTest, BannerTextIsUtf8) {
   EXPECT_EQ(inner.str(), u"참여하기");
 }
 
+TEST_F(PlaceStartButtonTest, BannerWithInvalidBytesIsInsertedWithReplacements) {
+  Serve(R"("iconType":"200",)");
+  network_.SetBody(ToUtf8(BannerUrl(service_, 200)),
+                   "<div id='kyx_start_button'>\xC2\xFC\xBF\xA9 참여</div>");
+  ComPtr<IHtmlDocument> document = Load(kPage);
+  EXPECT_EQ(Place(document.get()), 1);
+  Bstr inner;
+  ById(document.get(), kStartButtonId)->get_innerHTML(&inner);
+  EXPECT_EQ(inner.str(), u"\uFFFD\uFFFD\uFFFD\uFFFD 참여");
+}
+
 TEST_F(PlaceStartButtonTest, NewDocumentReplacesTheFillersDocument) {
   Serve("");
   ComPtr<IHtmlDocument> first = Load(kPage);
