@@ -296,7 +296,9 @@ HRESULT CKyxParloBho::GetClientVersion(Bstr* out) {
 
 HRESULT CKyxParloBho::GetSiteCode(Bstr* out) {
   if (!out) return E_POINTER;
-  *out = site_code_.empty() ? Bstr::Null() : Bstr(site_code_);
+  // Always set ("0C" by default); a stored empty value is reported as the
+  // empty text.
+  *out = Bstr(site_code_);
   return S_OK;
 }
 

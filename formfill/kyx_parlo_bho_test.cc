@@ -13,6 +13,8 @@
 
 #include "core/crypto/service_crypto.h"
 #include "core/crypto/test_keys.h"
+#include "core/identity/product_keys.h"
+#include "core/identity/registry_value.h"
 #include "core/text/text_convert.h"
 #include "formfill/client_overlay.h"
 #include "formfill/form_filler_test_support.h"
@@ -407,6 +409,19 @@ TEST_F(KyxParloBhoTest, MemberTableHasTheDispIdsInSlotOrder) {
   EXPECT_EQ(Call(bho_.get(), u"NotifyDone", {}), DISP_E_BADPARAMCOUNT);
   EXPECT_EQ(Call(bho_.get(), u"NotifyDone", {Variant(u"x")}),
             DISP_E_TYPEMISMATCH);
+}
+
+TEST_F(KyxParloBhoTest, StoredEmptySiteCodeIsReportedAsTheEmptyText) {
+  RegKey key;
+  ASSERT_EQ(settings_.CreateKey(RegRoot::kCurrentUser, kMireloKeyPath,
+                                KEY_ALL_ACCESS, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(WriteStringValue(key, kSiteCodeValue, u"", REG_SZ), ERROR_SUCCESS);
+  bho_ = MakeComObject<CKyxParloBho>(env_);
+  Bstr code;
+  EXPECT_EQ(bho_->GetSiteCode(&code), S_OK);
+  EXPECT_FALSE(code.is_null());
+  EXPECT_EQ(code.str(), u"");
 }
 
 TEST_F(KyxParloBhoTest, ResultsWithoutTargetsAndNullOutputs) {
