@@ -304,10 +304,12 @@ HRESULT CKyxParloBho::GetSiteCode(Bstr* out) {
 
 CDocumentEventHandler* CKyxParloBho::ClientPage() {
   if (!client_document_) return nullptr;
-  Bstr url;
-  if (Failed(client_document_->get_URL(&url))) return nullptr;
-  auto it = handlers_.find(url.str());
-  return it == handlers_.end() ? nullptr : it->second.get();
+  for (const auto& [address, handler] : handlers_) {
+    if (IsSameObject(handler->document(), client_document_.get())) {
+      return handler.get();
+    }
+  }
+  return nullptr;
 }
 
 HRESULT CKyxParloBho::PageCode(std::u16string CatalogueEntry::*field,
