@@ -57,6 +57,16 @@ std::string LocaleCodeset() {
   return cs;
 }
 
+void AppendCodePoint(char32_t cp, std::u16string* out) {
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  } else {
+    out->push_back(static_cast<char16_t>(cp));
+  }
+}
+
 // Converts with iconv between the system code page and UTF-16LE.
 bool IconvConvert(const char* to, const char* from, std::string_view in,
                   std::string* out) {
@@ -118,13 +128,7 @@ bool DecodeUtf8(std::string_view in, std::u16string* out) {
       out->clear();
       return false;
     }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out->push_back(static_cast<char16_t>(cp));
-    }
+    AppendCodePoint(cp, out);
     i += extra + 1;
   }
   return true;
@@ -165,16 +169,6 @@ bool EncodeUtf8(std::u16string_view in, std::string* out) {
 }
 
 namespace {
-
-void AppendCodePoint(char32_t cp, std::u16string* out) {
-  if (cp >= 0x10000) {
-    cp -= 0x10000;
-    out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-    out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-  } else {
-    out->push_back(static_cast<char16_t>(cp));
-  }
-}
 
 // The lead byte's sequence length (0 for a byte that begins none) and the
 // range its first continuation byte must fall in; later continuation bytes

@@ -80,6 +80,20 @@ class FormFillRoadTest : public E2eTest {
     return error;
   }
 
+  // Clicks the own start button, waits for the overlay's client page and
+  // until it is ready for the user; *frame is its session.
+  std::string StartOverlayClient(HostTab& tab,
+                                 std::shared_ptr<DevToolsSession>* frame) {
+    std::string error = ClickStart(tab, kOwnStart);
+    if (!error.empty()) return error;
+    *frame = WaitForTargetSession(harness().chromium(), kOverlayPage,
+                                  TargetKind::kFrame, clock(), kE2eTimeoutMs,
+                                  &error);
+    if (!*frame) return error;
+    error = WaitForCondition(*frame, kClientReady, clock(), kE2eTimeoutMs);
+    return error.empty() ? error : error + " " + Status(*frame);
+  }
+
   // Waits until the start button's box has its top left corner at left,
   // top of the viewport.
   static std::string WaitForButtonAt(
@@ -272,14 +286,8 @@ TEST_F(FormFillRoadTest, OverlayRoadFillsEveryFieldKind) {
     ASSERT_NE(tab, nullptr);
     const auto& page = tab->page_session();
     const std::string name = std::string("overlay_road_") + c.host;
-    ASSERT_EQ(ClickStart(*tab, kOwnStart), "");
-    std::string error;
-    auto frame = WaitForTargetSession(harness().chromium(), kOverlayPage,
-                                      TargetKind::kFrame, clock(),
-                                      kE2eTimeoutMs, &error);
-    ASSERT_NE(frame, nullptr) << error;
-    ASSERT_EQ(WaitForCondition(frame, kClientReady, clock(), kE2eTimeoutMs), "")
-        << Status(frame);
+    std::shared_ptr<DevToolsSession> frame;
+    ASSERT_EQ(StartOverlayClient(*tab, &frame), "");
     // The overlay's close image comes from the service.
     EXPECT_EQ(WaitForCondition(page,
                                "[...document.images].some((i) => "
@@ -509,14 +517,8 @@ TEST_F(FormFillRoadTest, SameDocumentNavigationsKeepThePageServed) {
     ASSERT_EQ(Evaluate(page, std::string(c.script) + ", true", &ignored,
                        kE2eTimeoutMs),
               "");
-    ASSERT_EQ(ClickStart(*tab, kOwnStart), "");
-    std::string error;
-    auto frame = WaitForTargetSession(harness().chromium(), kOverlayPage,
-                                      TargetKind::kFrame, clock(),
-                                      kE2eTimeoutMs, &error);
-    ASSERT_NE(frame, nullptr) << error;
-    ASSERT_EQ(WaitForCondition(frame, kClientReady, clock(), kE2eTimeoutMs), "")
-        << Status(frame);
+    std::shared_ptr<DevToolsSession> frame;
+    ASSERT_EQ(StartOverlayClient(*tab, &frame), "");
     Json::Value codes;
     ASSERT_EQ(Evaluate(frame, "document.getElementById('codes').textContent",
                        &codes, kE2eTimeoutMs),
