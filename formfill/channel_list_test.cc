@@ -193,7 +193,6 @@ TEST_F(ChannelListTest, FailedOrUndecodableListAddsNothing) {
   } kCases[] = {
       {"no reply", std::nullopt},
       {"empty reply", ""},
-      {"not UTF-8", "CH00000001,https://a.example.com/,SV\xff\n"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.name);
@@ -203,6 +202,19 @@ TEST_F(ChannelListTest, FailedOrUndecodableListAddsNothing) {
     LoadChannelList(service_, &catalogue);
     EXPECT_EQ(catalogue.site_count(), 0u);
   }
+}
+
+// Bytes that are not UTF-8 cost only the characters they stand for: a
+// comment line in a legacy Korean encoding (EUC-KR) leaves the list's sites.
+TEST_F(ChannelListTest, InvalidBytesAreReplacedAndTheListIsKept) {
+  network_.SetBody(kChannelUrl,
+                   "# \xC3\xA4\xB3\xCE \xB8\xF1\xB7\xCF\n"
+                   "CH00000001,https://a.example.com/,SV\xff,CT1\n");
+  SiteCatalogue catalogue(service_);
+  LoadChannelList(service_, &catalogue);
+  EXPECT_EQ(catalogue.site_count(), 1u);
+  EXPECT_EQ(Describe(catalogue.FindExact(u"https://a.example.com/")),
+            std::vector<std::string>{"CH00000001/SV\xEF\xBF\xBD/CT1//16"});
 }
 
 TEST(FindChannelLineTest, FirstOccurrenceRules) {

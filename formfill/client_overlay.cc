@@ -79,7 +79,7 @@ std::u16string ClientOverlayMarkup(const ServiceContext& service) {
        u"'none'; return;\">  ";
   m += u"<img src='" + SecureServiceUrl(service, kCloseImagePath) +
        u"' alt='닫기' style='border:0px;'>  </a>  ";
-  m += u"<!-- 닫기버튼 -->  </div>";
+  m += u"<!--닫기버튼-->  </div>";
   return m;
 }
 

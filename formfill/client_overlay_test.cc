@@ -40,7 +40,7 @@ TEST(ClientOverlayMarkupTest, ExactTextsInTreeOrder) {
       "<img src='https://service.example.test:8080/resources/client/img/"
       "content/btn_close_white.png' alt='닫기' style='border:0px;'>",
       "</a>",
-      "<!-- 닫기버튼 -->",
+      "<!--닫기버튼-->",
   };
   size_t at = 0;
   for (const char* piece : kPieces) {

@@ -172,6 +172,17 @@ TEST(ParseFieldListJsonTest, TextsOtherThanFieldValueAreWidenedByteForByte) {
   EXPECT_EQ((*list->records)[0].field_value, u"né");
 }
 
+TEST(ParseFieldListJsonTest, InvalidBytesInFieldValueAreReplaced) {
+  std::unique_ptr<FieldList> list = ParseFieldListJson(
+      "{\"result\":{\"topField\":\"n\",\"fieldInfo\":[{\"fieldName\":"
+      "\"n\",\"fieldValue\":\"\xB3\xB2\xC0\xDA m\xC3\xA4le\"}]}}",
+      0);
+  ASSERT_TRUE(list->records.has_value());
+  ASSERT_EQ(list->records->size(), 1u);
+  EXPECT_EQ((*list->records)[0].field_value,
+            u"\uFFFD\uFFFD\uFFFD\uFFFD m\u00E4le");
+}
+
 TEST(ParseFieldListJsonTest, UnreadableMembersDoNotStopTheRead) {
   std::unique_ptr<FieldList> list = ParseFieldListJson(
       R"({"result":{"topField":["x"],"fieldInfo":[

@@ -296,16 +296,20 @@ HRESULT CKyxParloBho::GetClientVersion(Bstr* out) {
 
 HRESULT CKyxParloBho::GetSiteCode(Bstr* out) {
   if (!out) return E_POINTER;
-  *out = site_code_.empty() ? Bstr::Null() : Bstr(site_code_);
+  // Always set ("0C" by default); a stored empty value is reported as the
+  // empty text.
+  *out = Bstr(site_code_);
   return S_OK;
 }
 
 CDocumentEventHandler* CKyxParloBho::ClientPage() {
   if (!client_document_) return nullptr;
-  Bstr url;
-  if (Failed(client_document_->get_URL(&url))) return nullptr;
-  auto it = handlers_.find(url.str());
-  return it == handlers_.end() ? nullptr : it->second.get();
+  for (const auto& [address, handler] : handlers_) {
+    if (IsSameObject(handler->document(), client_document_.get())) {
+      return handler.get();
+    }
+  }
+  return nullptr;
 }
 
 HRESULT CKyxParloBho::PageCode(std::u16string CatalogueEntry::*field,

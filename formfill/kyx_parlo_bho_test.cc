@@ -13,6 +13,8 @@
 
 #include "core/crypto/service_crypto.h"
 #include "core/crypto/test_keys.h"
+#include "core/identity/product_keys.h"
+#include "core/identity/registry_value.h"
 #include "core/text/text_convert.h"
 #include "formfill/client_overlay.h"
 #include "formfill/form_filler_test_support.h"
@@ -313,6 +315,38 @@ TEST_F(KyxParloBhoTest, RecognisedPageFromNavigationToFilledForm) {
   EXPECT_FALSE(old->attached());
 }
 
+// A same-document navigation (the overlay's own close link "#", an in-page
+// link, location.hash, history.pushState) changes the page's address but
+// not its document: the page is still served, its codes reported and its
+// form filled.
+TEST_F(KyxParloBhoTest, SameDocumentNavigationKeepsThePageServed) {
+  static const char16_t* const kAddresses[] = {
+      u"http://shop.example.test/join.html#",
+      u"http://shop.example.test/join.html#terms",
+      u"http://shop.example.test/join/step2",
+  };
+  for (const char16_t* address : kAddresses) {
+    SCOPED_TRACE(ToUtf8(address));
+    ComPtr<IHtmlDocument> site = LoadSitePage();
+    ASSERT_EQ(bho_->StartClient(site.get()), S_OK);
+    tab_->memory_browser().page()->NavigateWithinDocument(address);
+    Bstr url;
+    site->get_URL(&url);
+    ASSERT_EQ(url.str(), address);
+
+    ComPtr<IDispatch> kyx = Published(ServiceDocument().get());
+    ASSERT_TRUE(kyx);
+    Variant r;
+    EXPECT_EQ(Call(kyx.get(), u"GetChannelCode", {}, &r), S_OK);
+    EXPECT_EQ(Text(r), ToUtf8(kSite));
+    const std::string info = UserInfoJson({{"name", "홍길동"}});
+    ASSERT_EQ(Call(kyx.get(), u"PutUserInfo", {Variant(ToWide(info))}), S_OK);
+    EXPECT_EQ(Call(kyx.get(), u"NotifyDone", {Variant(0)}), S_OK);
+    EXPECT_EQ(Value(site.get(), u"uname"), "홍길동");
+    EXPECT_FALSE(Has(site.get(), kClientMainId));
+  }
+}
+
 TEST_F(KyxParloBhoTest, ForeignPagesAreRefusedAndServicePagesAccepted) {
   ComPtr<IHtmlDocument> site = LoadSitePage();
   ComPtr<IDispatch> page_object = Published(site.get());
@@ -407,6 +441,19 @@ TEST_F(KyxParloBhoTest, MemberTableHasTheDispIdsInSlotOrder) {
   EXPECT_EQ(Call(bho_.get(), u"NotifyDone", {}), DISP_E_BADPARAMCOUNT);
   EXPECT_EQ(Call(bho_.get(), u"NotifyDone", {Variant(u"x")}),
             DISP_E_TYPEMISMATCH);
+}
+
+TEST_F(KyxParloBhoTest, StoredEmptySiteCodeIsReportedAsTheEmptyText) {
+  RegKey key;
+  ASSERT_EQ(settings_.CreateKey(RegRoot::kCurrentUser, kMireloKeyPath,
+                                KEY_ALL_ACCESS, &key, nullptr),
+            ERROR_SUCCESS);
+  ASSERT_EQ(WriteStringValue(key, kSiteCodeValue, u"", REG_SZ), ERROR_SUCCESS);
+  bho_ = MakeComObject<CKyxParloBho>(env_);
+  Bstr code;
+  EXPECT_EQ(bho_->GetSiteCode(&code), S_OK);
+  EXPECT_FALSE(code.is_null());
+  EXPECT_EQ(code.str(), u"");
 }
 
 TEST_F(KyxParloBhoTest, ResultsWithoutTargetsAndNullOutputs) {

@@ -440,15 +440,29 @@ TEST_F(PlaceStartButtonTest, BannerPages) {
   }
 }
 
+// The banner's bytes are UTF-8; an invalid sequence costs only itself.
 TEST_F(PlaceStartButtonTest, BannerTextIsUtf8) {
-  Serve(R"("iconType":"200",)");
-  network_.SetBody(ToUtf8(BannerUrl(service_, 200)),
-                   "<div id='kyx_start_button'>참여하기</div>");
-  ComPtr<IHtmlDocument> document = Load(kPage);
-  EXPECT_EQ(Place(document.get()), 1);
-  Bstr inner;
-  ById(document.get(), kStartButtonId)->get_innerHTML(&inner);
-  EXPECT_EQ(inner.str(), u"참여하기");
+  static const struct {
+    int32_t number;
+    const char* text;
+    const char16_t* inner;
+  } kCases[] = {
+      {200, "참여하기", u"참여하기"},
+      {201, "\xC2\xFC\xBF\xA9 참여", u"\uFFFD\uFFFD\uFFFD\uFFFD 참여"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.number);
+    cache_.Clear();
+    Serve("\"iconType\":\"" + std::to_string(c.number) + "\",");
+    network_.SetBody(
+        ToUtf8(BannerUrl(service_, c.number)),
+        std::string("<div id='kyx_start_button'>") + c.text + "</div>");
+    ComPtr<IHtmlDocument> document = Load(kPage);
+    EXPECT_EQ(Place(document.get()), 1);
+    Bstr inner;
+    ById(document.get(), kStartButtonId)->get_innerHTML(&inner);
+    EXPECT_EQ(inner.str(), c.inner);
+  }
 }
 
 TEST_F(PlaceStartButtonTest, NewDocumentReplacesTheFillersDocument) {

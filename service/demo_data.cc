@@ -166,6 +166,9 @@ ServiceData DemoData() {
       // filled only: the user presses the login button
       "ZZ20000005,login.example.com/nosubmit.html,10,4096,65535,65535,"
       "user_id,user_pw",
+      // Enter posted as a key-down message
+      "ZZ20000006,login.example.com/keydown.html,10,1024,65535,65535,"
+      "user_id,user_pw",
   };
   d.users = {{kDemoUserId, "홍길동", "01012345678", "04524",
               "서울특별시 중구 세종대로 110", "예제빌딩 3층", "19900102", "M",
@@ -176,6 +179,7 @@ ServiceData DemoData() {
       {kDemoUserId, "ZZ20000003", "gift_gildong", "demo-pass-3", ""},
       {kDemoUserId, "ZZ20000004", "gildong.keys", "demo-pass-4", ""},
       {kDemoUserId, "ZZ20000005", "gildong.self", "demo-pass-5", ""},
+      {kDemoUserId, "ZZ20000006", "gildong.enter", "demo-pass-6", ""},
   };
   VersionRow version;
   version.client_version = kDemoClientVersion;

@@ -170,7 +170,10 @@ TEST_F(AccountFillTest, RowsSubmitByTheirOwnMeans) {
   } kCases[] = {
       {"enter as character", 0x4, u"", u"", kControls, "char:13:0@0",
        "click:go", 1},
-      {"enter as key-down", 0x404, u"", u"", kControls, "down:13:0@0", "", 0},
+      // The message loop's translation step adds the character: the page
+      // submits as it does for a person's Enter.
+      {"enter as key-down", 0x404, u"", u"", kControls, "down:13:0@0",
+       "click:go", 1},
       {"no submit", 0x1004, u"", u"", kControls, "", "", 0},
       {"no submit wins over the control", 0x1204, u"", u"", kControls, "", "",
        0},
@@ -225,11 +228,13 @@ TEST_F(AccountFillTest, RowsSubmitByTheirOwnMeans) {
 TEST_F(AccountFillTest, EnterAsKeyDownReachesTheFocusedPasswordInput) {
   AddRow(0x404);
   Open(kCaseUrl, LoginPage("<input type='submit' id='go'>"));
+  page().submissions().clear();
   Fill();
   Pump();
   const std::string events = events_->Take();
-  EXPECT_NE(events.find("keydown:upw:13"), std::string::npos) << events;
-  EXPECT_EQ(events.find("keypress"), std::string::npos) << events;
+  EXPECT_NE(events.find("keydown:upw:13 keypress:upw:13"), std::string::npos)
+      << events;
+  EXPECT_EQ(page().submissions().size(), 1u);
 }
 
 TEST_F(AccountFillTest, DisabledSubmitControlIsEnabledAndClicked) {
@@ -300,9 +305,11 @@ TEST_F(AccountFillTest, KeystrokeModeRunsOverThreeTicks) {
   EXPECT_EQ(Focused(), "uid");
   EXPECT_EQ(Value(u"upw"), "");
   Pump();
-  // A space typed into the id input; nothing else yet.
+  // Spaces typed into the id input; nothing else yet. The message loop's
+  // translation step makes a space of the key-down, and the posted
+  // character message types another, as on the browser's own platform.
   EXPECT_EQ(TakeKeys(), "down:32:390001@0 char:32:390001@0 up:32:C0390001@0");
-  EXPECT_EQ(Value(u"uid"), "kim.minsu ");
+  EXPECT_EQ(Value(u"uid"), "kim.minsu  ");
   EXPECT_EQ(Value(u"upw"), "");
   events_->Take();
 
@@ -313,7 +320,7 @@ TEST_F(AccountFillTest, KeystrokeModeRunsOverThreeTicks) {
   clock_.Advance(1);  // tick 0: the password input gets a space
   EXPECT_EQ(Focused(), "upw");
   EXPECT_EQ(TakeKeys(), "down:32:0@50 char:32:0@50 up:32:0@50");
-  EXPECT_EQ(Value(u"upw"), " ");
+  EXPECT_EQ(Value(u"upw"), "  ");
   EXPECT_EQ(page().submissions().size(), 0u);
   events_->Take();
 
@@ -343,7 +350,7 @@ TEST_F(AccountFillTest, KeystrokeModeKeepsTheRowsSubmitChoice) {
     size_t submissions;
   } kCases[] = {
       {0x804, "char:13:0@150", 1},
-      {0xC04, "down:13:0@150", 0},
+      {0xC04, "down:13:0@150", 1},
       {0x1804, "", 0},
       {0xA04, "", 1},  // the submit control is clicked
   };

@@ -136,11 +136,11 @@ std::vector<SiteEntry> ReadChannelList(std::string_view bytes,
   }
   std::vector<SiteEntry> sites;
   // Line breaks are single bytes in UTF-8, so the lines can be cut first
-  // and decoded one by one: a broken line costs only itself.
+  // and decoded one by one; an invalid sequence becomes U+FFFD in its line.
   for (std::string_view raw :
        SplitRuns(bytes, [](char c) { return IsLineBreak(c); })) {
     std::u16string line;
-    if (!DecodeUtf8(raw, &line)) continue;
+    DecodeUtf8Replacing(raw, &line);
     const std::vector<std::u16string_view> fields = SplitChannelFields(line);
     if (fields.empty()) continue;
     if (fields[0] == kConfigMarker) {

@@ -200,20 +200,21 @@ TEST(ChannelListReadTest, WholeListInOrder) {
       "ZZ50000000,fictional-mall.com,9\r\n"
       ",,ZZ51000000,,Fictional-Books.KR,,,7\n"
       "ZZ52000000\r\n"                       // one field: ignored
-      "ZZ53000000,fictional-\xff.com,1\r\n"  // not UTF-8: skipped
+      "ZZ53000000,fictional-\xff.com,1\r\n"  // not UTF-8: U+FFFD
       "ZZ54000000,\xed\x95\x9c.fictional-kr.kr,2\r\n"
       "config,TP_TIME,10\r\n"  // the marker is upper case
       "CONFIG,LOG_ENABLE,0";
   SigninSettings settings;
   std::vector<SiteEntry> sites = ReadChannelList(text, &settings);
-  ASSERT_EQ(sites.size(), 4u);
+  ASSERT_EQ(sites.size(), 5u);
   EXPECT_EQ(sites[0].url_key, u"fictional-mall.com");
   EXPECT_EQ(sites[1].channel_code, u"ZZ51000000");
   EXPECT_EQ(sites[1].url_key, u"fictional-books.kr");
   EXPECT_EQ(sites[1].ctg_code, u"7");
-  EXPECT_EQ(sites[2].url_key, u"\xd55c.fictional-kr.kr");
-  EXPECT_EQ(sites[3].channel_code, u"config");
-  EXPECT_EQ(sites[3].url_key, u"tp_time");
+  EXPECT_EQ(sites[2].url_key, u"fictional-\uFFFD.com");
+  EXPECT_EQ(sites[3].url_key, u"\xd55c.fictional-kr.kr");
+  EXPECT_EQ(sites[4].channel_code, u"config");
+  EXPECT_EQ(sites[4].url_key, u"tp_time");
   EXPECT_EQ(settings.toast_delay_ms, 900);
   EXPECT_EQ(settings.toast_time_ms, 5000);
   EXPECT_EQ(settings.log_enable, 0);

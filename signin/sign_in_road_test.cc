@@ -291,8 +291,9 @@ TEST_F(SignInRoadTest, EveryWayOfSubmittingFromLoginPageToFilledForm) {
     t_.Pump();
     EXPECT_EQ(container->main_view(), nullptr);
     if (c.keystroke_mode) {
-      // Set once with a typed space; the ticks finish it 50 ms apart.
-      EXPECT_EQ(t_.Value(u"uid"), "hong.gildong ");
+      // Set once, then typed spaces (the key-down's translated one and
+      // the posted one); the ticks finish it 50 ms apart.
+      EXPECT_EQ(t_.Value(u"uid"), "hong.gildong  ");
       for (int tick = 0; tick < 3; ++tick) {
         EXPECT_EQ(Page().submissions().size(), submissions);
         t_.clock.Advance(50);
@@ -309,8 +310,11 @@ TEST_F(SignInRoadTest, EveryWayOfSubmittingFromLoginPageToFilledForm) {
         EXPECT_EQ(Page().submissions().size(), submissions + 1);
         break;
       case Submits::kEnterKeyDown:
-        EXPECT_NE(events.find("keydown:upw:13"), std::string::npos) << events;
-        EXPECT_EQ(events.find("keypress:upw:13"), std::string::npos) << events;
+        // The key-down's character follows it, as a person's Enter does.
+        EXPECT_NE(events.find("keydown:upw:13 keypress:upw:13"),
+                  std::string::npos)
+            << events;
+        EXPECT_EQ(Page().submissions().size(), submissions + 1);
         break;
       case Submits::kControl:
         EXPECT_NE(events.find(std::string("click:") + c.clicked),

@@ -209,11 +209,11 @@ HRESULT CWebViewContainer::PopupNewWindow(const Bstr& target_url, int32_t width,
                                           int32_t height) {
   CMainViewDialog* view = main_view();
   if (!view) return S_FALSE;
-  // The new page becomes the view page's opener partner: only the
-  // service's own sites get that.
-  if (!IsServiceOrPartnerHostAddress(env_.windows.service, target_url.view())) {
-    return S_FALSE;
-  }
+  // Only the service's view page reaches this member, and it may open any
+  // web page (an identity check, a terms page); what is not a web address
+  // (script, data, file) could run in or read from the new window, so it
+  // is refused.
+  if (!IsWebAddress(target_url.view())) return S_FALSE;
   std::erase_if(popups_, [](const auto& popup) { return !popup->is_open(); });
   WindowManager& windows = env_.windows.desktop.windows();
   const Rect at = windows.GetWindowRect(view->hwnd()).value_or(Rect{});

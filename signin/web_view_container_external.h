@@ -31,38 +31,38 @@ namespace corvane {
 // Whether address is on the service host: the configured base address (or
 // the same host over https) followed by '/', '?', '#' or nothing. Scheme
 // and host compare without letter case.
-bool IsServiceHostAddress(const ServiceContext &service,
+bool IsServiceHostAddress(const ServiceContext& service,
                           std::u16string_view address);
-// The same for the service or the partner host.
-bool IsServiceOrPartnerHostAddress(const ServiceContext &service,
-                                   std::u16string_view address);
+// Whether address is a web address: "http://" or "https://" (any letter
+// case) followed by a host. Script, data and file addresses are not.
+bool IsWebAddress(std::u16string_view address);
 
 // The address of the document browser shows now; "" without one.
-std::u16string ShownDocumentAddress(IWebBrowser *browser);
+std::u16string ShownDocumentAddress(IWebBrowser* browser);
 
 class CPageBoundExternal : public ComClass<CPageBoundExternal, IDispatch> {
-public:
+ public:
   // `caller_trusted` is asked at every call.
   CPageBoundExternal(ComPtr<IDispatch> target,
                      std::function<bool()> caller_trusted)
-      : target_(std::move(target)), caller_trusted_(std::move(caller_trusted)) {
-  }
+      : target_(std::move(target)),
+        caller_trusted_(std::move(caller_trusted)) {}
 
   // An external object for the page that `browser` shows, answering only
   // while that page is on the service host.
   static ComPtr<IDispatch> ForServicePage(ComPtr<IDispatch> target,
                                           ComPtr<IWebBrowser> browser,
-                                          const ServiceContext &service);
+                                          const ServiceContext& service);
 
-  HRESULT GetIDsOfNames(std::u16string_view name, DISPID *id) override;
+  HRESULT GetIDsOfNames(std::u16string_view name, DISPID* id) override;
   HRESULT Invoke(DISPID id, uint16_t flags, std::span<const Variant> args,
-                 Variant *result) override;
+                 Variant* result) override;
 
-private:
+ private:
   ComPtr<IDispatch> target_;
   std::function<bool()> caller_trusted_;
 };
 
-} // namespace corvane
+}  // namespace corvane
 
-#endif // SIGNIN_WEB_VIEW_CONTAINER_EXTERNAL_H_
+#endif  // SIGNIN_WEB_VIEW_CONTAINER_EXTERNAL_H_

@@ -12,6 +12,7 @@
 #include "core/identity/registry_value.h"
 #include "platform/api/page/html_document.h"
 #include "platform/api/page/html_window.h"
+#include "signin/web_view_container_external.h"
 #include "signin/web_view_container_test_fixture.h"
 
 namespace corvane {
@@ -550,11 +551,29 @@ TEST_F(WebViewContainerTest, PopupNewWindowOpensAWindowWithTheViewAsOpener) {
   last_tab().browser()->get_Document(&view_document);
   ComPtr<IHtmlWindow> view_window;
   view_document->get_parentWindow(&view_window);
+  const ComPtr<IDispatch> external = PageExternal();
+  ASSERT_TRUE(external);
 
-  // Only the service's own sites.
-  EXPECT_EQ(Call(PageExternal().get(), u"PopupNewWindow",
-                 {Variant(kTestOtherPage), Variant(300), Variant(200)}),
-            S_FALSE);
+  // Only web addresses; any site's.
+  static const char16_t* const kNotWeb[] = {
+      u"javascript:alert(1)",
+      u"JavaScript:opener.location='x'",
+      u"data:text/html,<p>x</p>",
+      u"file:///etc/passwd",
+      u"about:blank",
+      u"ftp://files.example.test/a",
+      u"https://",
+      u"http:///path",
+      u"//partner.example.test/pay/start.html",
+      u" https://partner.example.test/pay/start.html",
+      u"",
+  };
+  for (const char16_t* url : kNotWeb) {
+    EXPECT_EQ(Call(PageExternal().get(), u"PopupNewWindow",
+                   {Variant(url), Variant(300), Variant(200)}),
+              S_FALSE)
+        << ToUtf8(url);
+  }
   EXPECT_TRUE(container_->popup_windows().empty());
 
   ASSERT_EQ(Call(PageExternal().get(), u"PopupNewWindow",
@@ -591,6 +610,17 @@ TEST_F(WebViewContainerTest, PopupNewWindowOpensAWindowWithTheViewAsOpener) {
   Pump();
   EXPECT_FALSE(wm_.IsWindow(h));
   EXPECT_TRUE(container_->popup_windows().empty());
+
+  // A page of another site (an identity check, a terms page) gets its
+  // window too.
+  ASSERT_EQ(Call(external.get(), u"PopupNewWindow",
+                 {Variant(kTestOtherPage), Variant(300), Variant(200)}),
+            S_OK);
+  EXPECT_EQ(container_->popup_windows().size(), 1u);
+  ASSERT_EQ(last_browser().navigations().size(), 1u);
+  EXPECT_EQ(last_browser().navigations()[0].url, kTestOtherPage);
+  EXPECT_TRUE(IsWebAddress(u"HTTP://lure.example.test/terms"));
+  EXPECT_TRUE(IsWebAddress(u"hTTpS://x.example.test"));
 }
 
 TEST_F(WebViewContainerTest, TabGoesToThePageAndTheWheelIsDropped) {

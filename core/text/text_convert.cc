@@ -57,6 +57,16 @@ std::string LocaleCodeset() {
   return cs;
 }
 
+void AppendCodePoint(char32_t cp, std::u16string* out) {
+  if (cp >= 0x10000) {
+    cp -= 0x10000;
+    out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+    out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+  } else {
+    out->push_back(static_cast<char16_t>(cp));
+  }
+}
+
 // Converts with iconv between the system code page and UTF-16LE.
 bool IconvConvert(const char* to, const char* from, std::string_view in,
                   std::string* out) {
@@ -118,13 +128,7 @@ bool DecodeUtf8(std::string_view in, std::u16string* out) {
       out->clear();
       return false;
     }
-    if (cp >= 0x10000) {
-      cp -= 0x10000;
-      out->push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      out->push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-      out->push_back(static_cast<char16_t>(cp));
-    }
+    AppendCodePoint(cp, out);
     i += extra + 1;
   }
   return true;
@@ -164,6 +168,71 @@ bool EncodeUtf8(std::u16string_view in, std::string* out) {
   return true;
 }
 
+namespace {
+
+// The lead byte's sequence length (0 for a byte that begins none) and the
+// range its first continuation byte must fall in; later continuation bytes
+// are 0x80..0xBF. The narrowed first ranges rule out overlong forms,
+// surrogates and code points past U+10FFFF.
+struct LeadByte {
+  int length;
+  unsigned char low;
+  unsigned char high;
+};
+
+LeadByte ClassifyLead(unsigned char c) {
+  if (c < 0x80) return {1, 0, 0};
+  if (c >= 0xC2 && c <= 0xDF) return {2, 0x80, 0xBF};
+  if (c == 0xE0) return {3, 0xA0, 0xBF};
+  if (c == 0xED) return {3, 0x80, 0x9F};
+  if (c >= 0xE1 && c <= 0xEF) return {3, 0x80, 0xBF};
+  if (c == 0xF0) return {4, 0x90, 0xBF};
+  if (c >= 0xF1 && c <= 0xF3) return {4, 0x80, 0xBF};
+  if (c == 0xF4) return {4, 0x80, 0x8F};
+  return {0, 0, 0};
+}
+
+}  // namespace
+
+void DecodeUtf8Replacing(std::string_view in, std::u16string* out) {
+  out->clear();
+  out->reserve(in.size());
+  size_t i = 0;
+  while (i < in.size()) {
+    const unsigned char c = static_cast<unsigned char>(in[i]);
+    const LeadByte lead = ClassifyLead(c);
+    if (lead.length == 1) {
+      out->push_back(c);
+      ++i;
+      continue;
+    }
+    ++i;
+    if (lead.length == 0) {
+      out->push_back(kReplacementCharacter);
+      continue;
+    }
+    // Take continuation bytes while they fit; the bytes taken before one
+    // that does not fit (the maximal subpart) become one replacement, and
+    // the byte that did not fit starts the next sequence.
+    char32_t cp = c & (0xFF >> (lead.length + 1));
+    int taken = 1;
+    while (taken < lead.length && i < in.size()) {
+      const unsigned char cc = static_cast<unsigned char>(in[i]);
+      const unsigned char low = taken == 1 ? lead.low : 0x80;
+      const unsigned char high = taken == 1 ? lead.high : 0xBF;
+      if (cc < low || cc > high) break;
+      cp = (cp << 6) | (cc & 0x3F);
+      ++taken;
+      ++i;
+    }
+    if (taken == lead.length) {
+      AppendCodePoint(cp, out);
+    } else {
+      out->push_back(kReplacementCharacter);
+    }
+  }
+}
+
 std::u16string ToWide(std::string_view utf8) {
   std::u16string out;
   DecodeUtf8(utf8, &out);
@@ -183,7 +252,7 @@ const std::string& SystemCodePage() {
 
 const std::u16string& Utf8ToWide(std::string_view utf8) {
   std::u16string& slot = RingFor<std::u16string>(0).Next();
-  if (!DecodeUtf8(UpToZero(utf8), &slot)) slot.clear();
+  DecodeUtf8Replacing(UpToZero(utf8), &slot);
   return slot;
 }
 

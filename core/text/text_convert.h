@@ -7,7 +7,10 @@
 // (one set per thread, freed when the thread ends), so tabs on different
 // threads never overwrite each other's results.
 //
-// Invalid input yields the empty text, as does empty input. The "system
+// Utf8ToWide is the conversion of page and service text: each invalid
+// sequence becomes one U+FFFD and the rest of the text is kept (see
+// DecodeUtf8Replacing). AnsiToWide and WideToAnsi yield the empty text for
+// invalid input, as for empty input. The "system
 // code page" of AnsiToWide/WideToAnsi is the character set of the process's
 // locale environment (LC_ALL / LC_CTYPE / LANG); UTF-8 when that is unset,
 // "C" or "POSIX".
@@ -27,8 +30,18 @@ const std::u16string& Utf8ToWide(std::string_view utf8);
 const std::u16string& AnsiToWide(std::string_view ansi);
 const std::string& WideToAnsi(std::u16string_view wide);
 
-// Non-ring conversions for code that owns its results. Return false (and
-// leave *out empty) on invalid input.
+inline constexpr char16_t kReplacementCharacter = u'\xFFFD';
+
+// Decodes UTF-8 for text from pages and the service: every invalid
+// sequence is replaced by one U+FFFD and decoding goes on after it. One
+// replacement stands for each maximal subpart of an ill-formed sequence
+// (the longest start of a valid sequence, or one byte that starts none),
+// so "\xE2\x82A" gives U+FFFD "A" and an overlong "\xC0\xAF" gives two.
+void DecodeUtf8Replacing(std::string_view utf8, std::u16string* out);
+
+// Strict non-ring conversions for code that owns its results and must
+// refuse invalid text (the crypto channel, registry scripts, arguments).
+// Return false (and leave *out empty) on invalid input.
 bool DecodeUtf8(std::string_view utf8, std::u16string* out);
 bool EncodeUtf8(std::u16string_view wide, std::string* out);
 

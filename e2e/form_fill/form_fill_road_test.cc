@@ -5,7 +5,8 @@
 // through the partner's floating popup window, with every field kind
 // filled and seen by the page's own listeners; a page of another host
 // calling the script object; navigating away from an open overlay and
-// closing the tab.
+// closing the tab; same-document navigations (the overlay's own close link,
+// location.hash, history.pushState) that leave the page served.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -77,6 +78,20 @@ class FormFillRoadTest : public E2eTest {
           ClickSelector(tab.page_session(), selector, clock(), kE2eTimeoutMs);
     }
     return error;
+  }
+
+  // Clicks the own start button, waits for the overlay's client page and
+  // until it is ready for the user; *frame is its session.
+  std::string StartOverlayClient(HostTab& tab,
+                                 std::shared_ptr<DevToolsSession>* frame) {
+    std::string error = ClickStart(tab, kOwnStart);
+    if (!error.empty()) return error;
+    *frame = WaitForTargetSession(harness().chromium(), kOverlayPage,
+                                  TargetKind::kFrame, clock(), kE2eTimeoutMs,
+                                  &error);
+    if (!*frame) return error;
+    error = WaitForCondition(*frame, kClientReady, clock(), kE2eTimeoutMs);
+    return error.empty() ? error : error + " " + Status(*frame);
   }
 
   // Waits until the start button's box has its top left corner at left,
@@ -271,14 +286,8 @@ TEST_F(FormFillRoadTest, OverlayRoadFillsEveryFieldKind) {
     ASSERT_NE(tab, nullptr);
     const auto& page = tab->page_session();
     const std::string name = std::string("overlay_road_") + c.host;
-    ASSERT_EQ(ClickStart(*tab, kOwnStart), "");
-    std::string error;
-    auto frame = WaitForTargetSession(harness().chromium(), kOverlayPage,
-                                      TargetKind::kFrame, clock(),
-                                      kE2eTimeoutMs, &error);
-    ASSERT_NE(frame, nullptr) << error;
-    ASSERT_EQ(WaitForCondition(frame, kClientReady, clock(), kE2eTimeoutMs), "")
-        << Status(frame);
+    std::shared_ptr<DevToolsSession> frame;
+    ASSERT_EQ(StartOverlayClient(*tab, &frame), "");
     // The overlay's close image comes from the service.
     EXPECT_EQ(WaitForCondition(page,
                                "[...document.images].some((i) => "
@@ -479,6 +488,78 @@ TEST_F(FormFillRoadTest, FrameOfAnotherSiteGetsNothingFromTheScriptObject) {
   EXPECT_FALSE(AnythingFilled(frame));
   EXPECT_FALSE(AnythingFilled(page));
   EXPECT_EQ(harness().CloseTab(tab), "");
+}
+
+// A same-document navigation changes the page's address but not its
+// document: the site's script moves the address before the start button is
+// pressed, and the user hides the overlay with its close link ("#") before
+// confirming in the service page. The page still reports its channel and
+// is still filled.
+TEST_F(FormFillRoadTest, SameDocumentNavigationsKeepThePageServed) {
+  static const struct {
+    const char* name;
+    const char* script;   // the site's own navigation before the start
+    const char* address;  // the page's address after the close link
+  } kCases[] = {
+      {"hash", "location.hash = 'agree'",
+       "http://shop.example.co.kr/join.html#"},
+      {"push_state", "history.pushState(null, '', '/join.html?step=2')",
+       "http://shop.example.co.kr/join.html?step=2#"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    auto tab = Open("shop.example.co.kr", "/join.html");
+    ASSERT_NE(tab, nullptr);
+    const auto& page = tab->page_session();
+    ASSERT_EQ(WaitForSelector(page, kOwnStart, true, clock(), kE2eTimeoutMs),
+              "");
+    Json::Value ignored;
+    ASSERT_EQ(Evaluate(page, std::string(c.script) + ", true", &ignored,
+                       kE2eTimeoutMs),
+              "");
+    std::shared_ptr<DevToolsSession> frame;
+    ASSERT_EQ(StartOverlayClient(*tab, &frame), "");
+    Json::Value codes;
+    ASSERT_EQ(Evaluate(frame, "document.getElementById('codes').textContent",
+                       &codes, kE2eTimeoutMs),
+              "");
+    EXPECT_NE(codes.asString().find("AA00000027"), std::string::npos)
+        << codes.asString();
+
+    // The user hides the overlay with its close link.
+    ASSERT_EQ(ClickSelector(page, "#kyx_client_main > a[href='#']", clock(),
+                            kE2eTimeoutMs),
+              "");
+    ASSERT_EQ(WaitForCondition(page,
+                               "location.href === " + JsString(c.address) +
+                                   " && document.getElementById("
+                                   "'kyx_client_main').style.display === "
+                                   "'none'",
+                               clock(), kE2eTimeoutMs),
+              "");
+    Json::Value channel;
+    ASSERT_EQ(Evaluate(frame, "cvCall(kyxTarget(null), 'GetChannelCode')",
+                       &channel, kE2eTimeoutMs),
+              "");
+    EXPECT_EQ(channel.asString(), "AA00000027");
+
+    // The service page's confirmation (its frame is hidden now).
+    ASSERT_EQ(
+        Evaluate(frame, "document.getElementById('confirm').click(), true",
+                 &ignored, kE2eTimeoutMs),
+        "");
+    ASSERT_EQ(WaitForSelector(page, "#kyx_client_main", false, clock(),
+                              kE2eTimeoutMs),
+              "")
+        << Status(frame);
+    for (const FieldExpectation& field :
+         {FieldExpectation{"#user_name", "value", "\"홍길동\"", nullptr},
+          FieldExpectation{"[name=tel2]", "value", "\"1234\"", nullptr},
+          FieldExpectation{"#gender_m", "checked", "true", nullptr}}) {
+      EXPECT_EQ(ReadProperty(page, field), field.expected) << field.selector;
+    }
+    EXPECT_EQ(harness().CloseTab(tab), "");
+  }
 }
 
 TEST_F(FormFillRoadTest, NavigatingAwayFromAnOpenOverlayAndClosingTheTab) {

@@ -69,6 +69,10 @@ TEST_F(SignInRoadTest, EachSubmitMeansFillsAndSubmitsTheChosenAccount) {
       // timer ticks, then Enter.
       {"keystroke", "login.example.com", "/keystroke.html", "ZZ20000004",
        "user_id", "user_pw", "gildong.keys", "demo-pass-4", true, true},
+      // Enter posted as a key-down message: the page gets the key press
+      // with its character, and submits.
+      {"enter_key_down", "login.example.com", "/keydown.html", "ZZ20000006",
+       "user_id", "user_pw", "gildong.enter", "demo-pass-6", true, false},
       // No submit: the values are filled and the page stays.
       {"no_submit", "login.example.com", "/nosubmit.html", "ZZ20000005",
        "user_id", "user_pw", "gildong.self", "demo-pass-5", false, false},

@@ -46,9 +46,7 @@ TabWindowTree::~TabWindowTree() {
 
 std::optional<LRESULT> TabWindowTree::OnDocumentMessage(
     const Message& message) {
-  const std::optional<KeyMessage> key = KeyMessageOf(message);
-  if (!key) return std::nullopt;
-  if (browser_) browser_->PostKeyMessage(*key);
+  if (!DeliverPostedKey(browser_.get(), message)) return std::nullopt;
   return 0;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/api/page/posted_keys.h"
+
 namespace corvane {
 namespace {
 
@@ -54,6 +56,33 @@ TEST(KeyEventParamsTest, RepeatBitMarksAutoRepeat) {
   EXPECT_TRUE(KeyEventParams(held)["autoRepeat"].asBool());
   const KeyMessage first{KeyMessage::Kind::kKeyDown, 'B', 1};
   EXPECT_FALSE(KeyEventParams(first).isMember("autoRepeat"));
+}
+
+// The message loop's translation step: a posted key-down of a character
+// key is followed by its character message, as a person's key press is.
+TEST(PostedKeysTest, KeyDownOfACharacterKeyAddsItsCharacter) {
+  static const struct {
+    KeyMessage key;
+    uint32_t character;  // 0: no character message
+  } kCases[] = {
+      {{KeyMessage::Kind::kKeyDown, kVkReturn, 0}, 13},
+      {{KeyMessage::Kind::kKeyDown, kVkSpace, 0x00390001}, 32},
+      {{KeyMessage::Kind::kKeyDown, '7', 0}, '7'},
+      {{KeyMessage::Kind::kKeyDown, 'Q', 0}, 'q'},
+      {{KeyMessage::Kind::kKeyDown, 0x08, 0}, 0},  // backspace
+      {{KeyMessage::Kind::kKeyDown, 0x25, 0}, 0},  // arrow left
+      {{KeyMessage::Kind::kChar, kVkReturn, 0}, 0},
+      {{KeyMessage::Kind::kKeyUp, kVkReturn, 0}, 0},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.key.wparam);
+    const std::optional<KeyMessage> character = TranslatedCharOf(c.key);
+    ASSERT_EQ(character.has_value(), c.character != 0);
+    if (!character) continue;
+    EXPECT_EQ(character->kind, KeyMessage::Kind::kChar);
+    EXPECT_EQ(character->wparam, c.character);
+    EXPECT_EQ(character->lparam, c.key.lparam);
+  }
 }
 
 }  // namespace

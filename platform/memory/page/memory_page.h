@@ -86,6 +86,10 @@ class MemoryPage : public std::enable_shared_from_this<MemoryPage> {
 
   MessageLoop& loop() const { return loop_; }
   const std::u16string& url() const { return url_; }
+  // A same-document navigation (an in-page '#' link, location.hash,
+  // history.pushState): the document stays and only its address changes.
+  // The browser raises no event for it, as the Chromium host does not.
+  void NavigateWithinDocument(std::u16string url) { url_ = std::move(url); }
   const DocumentOptions& options() const { return options_; }
   const std::u16string& ready_state() const { return ready_state_; }
   void set_ready_state(std::u16string state) {
