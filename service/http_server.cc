@@ -142,7 +142,7 @@ ServiceHttpServer::ServiceHttpServer(RequestHandler handler,
   auto serve = [handler = std::move(handler)](const httplib::Request& req,
                                               httplib::Response& res) {
     ServiceReply reply;
-    if (req.path.empty() || req.path[0] != '/') {
+    if (req.target.empty() || req.target[0] != '/') {
       reply = TextReply(400, "malformed request target");
     } else {
       ServiceRequest request;

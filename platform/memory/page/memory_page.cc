@@ -96,8 +96,10 @@ void MemoryPage::DeliverToSinks(const std::u16string& type,
   // disconnected meanwhile no longer receives the event.
   const auto sinks = sinks_;
   for (const auto& [cookie, sink] : sinks) {
+    const auto id = cookie;  // a binding cannot be captured before C++20's
+                             // compilers all allow it (clang 14 does not)
     auto still = std::find_if(sinks_.begin(), sinks_.end(),
-                              [&](const auto& s) { return s.first == cookie; });
+                              [&](const auto& s) { return s.first == id; });
     if (still == sinks_.end()) continue;
     if (type == u"propertychange") {
       sink->onpropertychange(event.get());
