@@ -204,6 +204,9 @@ TEST(FixtureFileTest, RefusesMalformedMembersByName) {
       {R"({"banners": [{"iconType": "x"}]})", "\"banners\""},
       {R"({"versions": [{"bundleBase64": "***"}]})", "\"versions\""},
       {R"({"users": [{"name": []}]})", "\"users\""},
+      // Once a jsoncpp exception out of the reader.
+      {R"({"versions": [{"current": "yes"}]})", "\"versions\""},
+      {R"({"versions": [{"current": {}}]})", "\"versions\""},
   };
   for (const auto& c : kCases) {
     ServiceData data;
