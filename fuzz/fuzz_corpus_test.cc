@@ -28,8 +28,7 @@ std::vector<std::filesystem::path> CorpusFiles(const std::string& name) {
   const std::filesystem::path folder =
       std::filesystem::path(CORVANE_FUZZ_CORPUS) / name;
   std::error_code error;
-  for (const auto& entry :
-       std::filesystem::directory_iterator(folder, error)) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     if (entry.is_regular_file()) files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
@@ -57,9 +56,9 @@ TEST(FuzzCorpusTest, EveryInputOfEveryCorpusRunsCleanly) {
       std::ifstream in(path, std::ios::binary);
       const std::string bytes((std::istreambuf_iterator<char>(in)),
                               std::istreambuf_iterator<char>());
-      EXPECT_EQ(body(reinterpret_cast<const uint8_t*>(bytes.data()),
-                     bytes.size()),
-                0);
+      EXPECT_EQ(
+          body(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+          0);
     }
   }
 }

@@ -40,10 +40,10 @@ inline std::u16string FuzzWide(const uint8_t* data, size_t size) {
 }  // namespace corvane
 
 #ifdef CORVANE_FUZZ_REPLAY
-#define CORVANE_FUZZ_TARGET(name)                                      \
-  static int name##_One(const uint8_t* data, size_t size);             \
-  [[maybe_unused]] static const bool name##_registered =               \
-      ::corvane::RegisterFuzzTarget(#name, name##_One);                \
+#define CORVANE_FUZZ_TARGET(name)                          \
+  static int name##_One(const uint8_t* data, size_t size); \
+  [[maybe_unused]] static const bool name##_registered =   \
+      ::corvane::RegisterFuzzTarget(#name, name##_One);    \
   static int name##_One(const uint8_t* data, size_t size)
 #else
 #define CORVANE_FUZZ_TARGET(name) \

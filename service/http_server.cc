@@ -84,16 +84,14 @@ class DeadlineSocketStream : public RequestStream {
   void get_remote_ip_and_port(std::string& ip, int& port) const override {
     sockaddr_storage address{};
     socklen_t length = sizeof(address);
-    if (getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &length) ==
-        0) {
+    if (getpeername(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
       AddressOf(address, ip, port);
     }
   }
   void get_local_ip_and_port(std::string& ip, int& port) const override {
     sockaddr_storage address{};
     socklen_t length = sizeof(address);
-    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) ==
-        0) {
+    if (getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length) == 0) {
       AddressOf(address, ip, port);
     }
   }

@@ -37,8 +37,7 @@ size_t Utf8Length(std::string_view text, size_t i, uint32_t* code) {
     if ((byte(k) & 0xC0) != 0x80) return 0;
     *code = (*code << 6) | (byte(k) & 0x3F);
   }
-  if (*code < min || *code > 0x10FFFF ||
-      (*code >= 0xD800 && *code <= 0xDFFF)) {
+  if (*code < min || *code > 0x10FFFF || (*code >= 0xD800 && *code <= 0xDFFF)) {
     return 0;
   }
   return length;

@@ -22,15 +22,19 @@ TEST(PrintableTextTest, ControlsAndBrokenBytesAreEscaped) {
       {"plain 1.3.8.0", "plain 1.3.8.0"},
       {"\xed\x95\x9c\xea\xb8\x80", "\xed\x95\x9c\xea\xb8\x80"},  // Korean
       {"\x1b]0;owned\x07", "\\x1b]0;owned\\x07"},                // OSC title
-      {"\x1b[2J\x1b[H", "\\x1b[2J\\x1b[H"},                        // clear
+      {"\x1b[2J\x1b[H", "\\x1b[2J\\x1b[H"},                      // clear
       {"ok\nfake line\r", "ok\\x0afake line\\x0d"},
       {"tab\there\x7f", "tab\\x09here\\x7f"},
-      {"\xc2\x9b" "31m", "\\u009b31m"},  // C1 CSI as a character
-      {"\x9b" "31m", "\\x9b31m"},        // and as a lone byte
-      {"\xc3", "\\xc3"},                 // cut sequence
+      {"\xc2\x9b"
+       "31m",
+       "\\u009b31m"},  // C1 CSI as a character
+      {"\x9b"
+       "31m",
+       "\\x9b31m"},                         // and as a lone byte
+      {"\xc3", "\\xc3"},                    // cut sequence
       {"\xed\xa0\x80", "\\xed\\xa0\\x80"},  // surrogate
-      {"\xc0\xaf", "\\xc0\\xaf"},          // overlong
-      {"back\\x1b", "back\\\\x1b"},        // a backslash cannot fake one
+      {"\xc0\xaf", "\\xc0\\xaf"},           // overlong
+      {"back\\x1b", "back\\\\x1b"},         // a backslash cannot fake one
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(PrintableText(c.text), c.printed) << c.text;

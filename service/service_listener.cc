@@ -6,8 +6,8 @@ namespace corvane {
 
 ServiceListener::ServiceListener(RequestHandler handler,
                                  ReadDeadlines deadlines)
-    : server_(std::make_unique<ServiceHttpServer>(std::move(handler),
-                                                  deadlines)) {}
+    : server_(
+          std::make_unique<ServiceHttpServer>(std::move(handler), deadlines)) {}
 
 ServiceListener::~ServiceListener() { Stop(); }
 

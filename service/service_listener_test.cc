@@ -107,8 +107,8 @@ TEST(ServiceListenerTest, SlowClientsAreCutOffAndOthersAreServed) {
   listener.Start();
 
   static const char* const kStalled[] = {
-      "",                                                  // nothing at all
-      "GET /a HTTP/1.1\r\n",                                // request line
+      "",                                                    // nothing at all
+      "GET /a HTTP/1.1\r\n",                                 // request line
       "GET /b HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: 1",     // in a header
       "POST /c HTTP/1.1\r\nContent-Length: 100\r\n\r\nabc",  // in the body
       "GET /d HTTP/1.1\r\nHost: 127.0.0.1\r\n",

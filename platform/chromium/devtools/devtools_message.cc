@@ -64,9 +64,9 @@ DevToolsIncoming ReadReply(int64_t id, Json::Value& message) {
     // "data" is free-form; only a text is shown.
     const Json::Value* data = Member(*error, "data");
     if (data && data->isString()) text += " (" + data->asString() + ")";
-    out.reply = DevToolsReply::Failed({DevToolsError::Kind::kProtocol,
-                                       code && code->isInt() ? code->asInt() : 0,
-                                       text});
+    out.reply = DevToolsReply::Failed(
+        {DevToolsError::Kind::kProtocol,
+         code && code->isInt() ? code->asInt() : 0, text});
     return out;
   }
   const Json::Value* result = Member(message, "result");
@@ -137,9 +137,8 @@ DevToolsIncoming ReadDevToolsMessage(const std::string& text) {
     out.problem = "\"params\" of " + event.method + " is not an object";
     return out;
   }
-  event.params = params && params->isObject()
-                     ? std::move(message["params"])
-                     : Json::Value(Json::objectValue);
+  event.params = params && params->isObject() ? std::move(message["params"])
+                                              : Json::Value(Json::objectValue);
   out.kind = DevToolsIncoming::Kind::kEvent;
   out.event = std::move(event);
   return out;

@@ -142,9 +142,9 @@ void CMemoryBrowser::ForEachSink(
     const std::function<void(IWebBrowserEvents&)>& deliver) {
   const auto sinks = sinks_;
   for (const auto& entry : sinks) {
-    auto still =
-        std::find_if(sinks_.begin(), sinks_.end(),
-                     [&](const auto& s) { return s.first == entry.first; });
+    auto still = std::find_if(sinks_.begin(), sinks_.end(), [&](const auto& s) {
+      return s.first == entry.first;
+    });
     if (still != sinks_.end()) deliver(*entry.second);
   }
 }

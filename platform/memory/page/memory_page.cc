@@ -96,8 +96,7 @@ void MemoryPage::DeliverToSinks(const std::u16string& type,
   // disconnected meanwhile no longer receives the event.
   const auto sinks = sinks_;
   for (const auto& [cookie, sink] : sinks) {
-    const auto id = cookie;  // a binding cannot be captured before C++20's
-                             // compilers all allow it (clang 14 does not)
+    const auto id = cookie;  // clang 14 cannot capture a structured binding
     auto still = std::find_if(sinks_.begin(), sinks_.end(),
                               [&](const auto& s) { return s.first == id; });
     if (still == sinks_.end()) continue;
