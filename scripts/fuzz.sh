@@ -44,7 +44,7 @@ for name in "${names[@]}"; do
     status=1
   fi
   stats=$(grep -E '^#[0-9]+' "$log" | tail -1 || true)
-  runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}')
+  runs=$(grep -E '^stat::number_of_executed_units' "$log" | awk '{print $2}' || true)
   echo "fuzz $name: $result, ${runs:-?} executions; $stats"
   if [[ $result == FAILED ]]; then
     grep -E 'ERROR|SUMMARY|Test unit written' "$log" | head -5 || true
