@@ -7,8 +7,10 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <exception>
+#include <functional>
 #include <string>
 #include <utility>
 
@@ -22,6 +24,7 @@ int64_t NowMs() {
 }
 
 constexpr int64_t kWriteTimeoutMs = 5000;  // each write, as cpp-httplib
+constexpr int64_t kStopCheckMs = 100;  // how often an idle wait looks at Stop
 
 // The stream being served on this thread, so that the pre-routing handler
 // (called once the headers are read) can move it to its body deadline.
@@ -45,12 +48,22 @@ void AddressOf(const sockaddr_storage& address, std::string& ip, int& port) {
 // (cpp-httplib reads header lines a byte at a time).
 class DeadlineSocketStream : public RequestStream {
  public:
-  DeadlineSocketStream(int fd, const ReadDeadlines& deadlines)
-      : fd_(fd), deadlines_(deadlines) {}
+  // `stopping` answers true once the server stops: a kept-alive connection
+  // waiting for its next request is then given up at once.
+  DeadlineSocketStream(int fd, const ReadDeadlines& deadlines,
+                       std::function<bool()> stopping)
+      : fd_(fd), deadlines_(deadlines), stopping_(std::move(stopping)) {}
 
   bool WaitForRequest() override {
-    deadline_ms_ = NowMs() + deadlines_.idle_ms;
-    return Fill();
+    const int64_t idle_end = NowMs() + deadlines_.idle_ms;
+    for (;;) {
+      if (stopping_()) return false;
+      const int64_t now = NowMs();
+      if (now >= idle_end) return false;
+      deadline_ms_ = std::min(idle_end, now + kStopCheckMs);
+      if (Fill()) return true;
+      if (begin_ == end_ && closed_) return false;
+    }
   }
   void StartHeaders() override {
     deadline_ms_ = NowMs() + deadlines_.header_ms;
@@ -118,7 +131,10 @@ class DeadlineSocketStream : public RequestStream {
       if (!WaitFor(POLLIN, deadline_ms_)) return false;
       const ssize_t n = recv(fd_, buffer_, sizeof(buffer_), 0);
       if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) return false;
+      if (n <= 0) {
+        closed_ = true;
+        return false;
+      }
       end_ = static_cast<size_t>(n);
       return true;
     }
@@ -126,7 +142,9 @@ class DeadlineSocketStream : public RequestStream {
 
   int fd_;
   const ReadDeadlines& deadlines_;
+  std::function<bool()> stopping_;
   int64_t deadline_ms_ = 0;
+  bool closed_ = false;  // the peer closed or the connection failed
   char buffer_[4096];
   size_t begin_ = 0;
   size_t end_ = 0;
@@ -191,7 +209,8 @@ void ServiceHttpServer::Serve(RequestStream& stream) {
 }
 
 bool ServiceHttpServer::process_and_close_socket(socket_t sock) {
-  DeadlineSocketStream stream(sock, deadlines_);
+  DeadlineSocketStream stream(sock, deadlines_,
+                              [this] { return svr_sock_ == INVALID_SOCKET; });
   Serve(stream);
   shutdown(sock, SHUT_RDWR);
   close(sock);

@@ -66,6 +66,20 @@ class RawConnection {
     return send(fd_, bytes.data(), bytes.size(), MSG_NOSIGNAL) ==
            static_cast<ssize_t>(bytes.size());
   }
+  // Reads until `text` has come; false when the connection ended first or
+  // nothing came within the bound.
+  bool ReadUntil(const std::string& text, int bound_ms) {
+    std::string all;
+    while (all.find(text) == std::string::npos) {
+      pollfd entry = {fd_, POLLIN, 0};
+      if (poll(&entry, 1, bound_ms) <= 0) return false;
+      char buffer[4096];
+      const ssize_t n = recv(fd_, buffer, sizeof(buffer), 0);
+      if (n <= 0) return false;
+      all.append(buffer, static_cast<size_t>(n));
+    }
+    return true;
+  }
   // Everything the server sent until it closed the connection; nullopt
   // when it had not closed it within the bound.
   std::optional<std::string> ReadToClose(int bound_ms) {
@@ -140,6 +154,25 @@ TEST(ServiceListenerTest, SlowClientsAreCutOffAndOthersAreServed) {
         << kStalled[i];
   }
   listener.Stop();
+}
+
+// A kept-alive connection waiting for its next request does not hold up
+// Stop for its idle deadline (here far longer than the test's time limit).
+TEST(ServiceListenerTest, StopDoesNotWaitForIdleKeptAliveConnections) {
+  ReadDeadlines deadlines;
+  deadlines.idle_ms = 3600 * 1000;
+  ServiceListener listener(
+      [](const ServiceRequest& r) { return TextReply(200, "ok " + r.path); },
+      deadlines);
+  std::string error;
+  ASSERT_TRUE(listener.Bind("127.0.0.1", 0, &error)) << error;
+  listener.Start();
+  RawConnection connection(listener.port());
+  ASSERT_TRUE(connection.connected());
+  ASSERT_TRUE(connection.Send("GET /kept HTTP/1.1\r\nHost: a\r\n\r\n"));
+  ASSERT_TRUE(connection.ReadUntil("ok /kept\n", kCloseBoundMs));
+  listener.Stop();
+  EXPECT_TRUE(connection.ReadToClose(kCloseBoundMs).has_value());
 }
 
 // A request target that is not an absolute path is answered 400 without
