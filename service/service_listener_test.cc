@@ -101,6 +101,18 @@ class RawConnection {
 
 constexpr int kCloseBoundMs = 20000;
 
+// A listener on a port of its own that answers "ok <path>"; null when it
+// could not bind.
+std::unique_ptr<ServiceListener> StartEchoListener(ReadDeadlines deadlines) {
+  auto listener = std::make_unique<ServiceListener>(
+      [](const ServiceRequest& r) { return TextReply(200, "ok " + r.path); },
+      deadlines);
+  std::string error;
+  if (!listener->Bind("127.0.0.1", 0, &error)) return nullptr;
+  listener->Start();
+  return listener;
+}
+
 // More clients that stop sending in the middle of a request than the
 // listener has workers: each is cut off at its read deadline, and the
 // ordinary requests made meanwhile are answered. Without whole-request
@@ -113,12 +125,9 @@ TEST(ServiceListenerTest, SlowClientsAreCutOffAndOthersAreServed) {
   deadlines.body_ms = 100;
   deadlines.idle_ms = 100;
   deadlines.worker_threads = 2;
-  ServiceListener listener(
-      [](const ServiceRequest& r) { return TextReply(200, "ok " + r.path); },
-      deadlines);
-  std::string error;
-  ASSERT_TRUE(listener.Bind("127.0.0.1", 0, &error)) << error;
-  listener.Start();
+  auto started = StartEchoListener(deadlines);
+  ASSERT_NE(started, nullptr);
+  ServiceListener& listener = *started;
 
   static const char* const kStalled[] = {
       "",                                                    // nothing at all
@@ -161,12 +170,9 @@ TEST(ServiceListenerTest, SlowClientsAreCutOffAndOthersAreServed) {
 TEST(ServiceListenerTest, StopDoesNotWaitForIdleKeptAliveConnections) {
   ReadDeadlines deadlines;
   deadlines.idle_ms = 3600 * 1000;
-  ServiceListener listener(
-      [](const ServiceRequest& r) { return TextReply(200, "ok " + r.path); },
-      deadlines);
-  std::string error;
-  ASSERT_TRUE(listener.Bind("127.0.0.1", 0, &error)) << error;
-  listener.Start();
+  auto started = StartEchoListener(deadlines);
+  ASSERT_NE(started, nullptr);
+  ServiceListener& listener = *started;
   RawConnection connection(listener.port());
   ASSERT_TRUE(connection.connected());
   ASSERT_TRUE(connection.Send("GET /kept HTTP/1.1\r\nHost: a\r\n\r\n"));
