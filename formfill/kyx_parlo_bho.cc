@@ -1,14 +1,11 @@
 #include "formfill/kyx_parlo_bho.h"
 
-#include <json/json.h>
-
-#include <sstream>
-
 #include "core/crypto/client_crypto.h"
 #include "core/identity/addon_identity.h"
 #include "core/text/text_case.h"
 #include "core/text/text_convert.h"
 #include "formfill/client_overlay.h"
+#include "formfill/user_info.h"
 #include "platform/api/page/page.h"
 
 namespace corvane {
@@ -341,25 +338,8 @@ HRESULT CKyxParloBho::GetCtgCode(Bstr* out) {
 }
 
 bool CKyxParloBho::StoreUserInfo(const Bstr& user_info) {
-  user_info_.clear();
   // The values are hexadecimal texts, so UTF-8 carries the text unchanged.
-  std::istringstream in(ToUtf8(user_info.view()));
-  Json::CharReaderBuilder builder;
-  Json::Value root;
-  std::string errors;
-  if (!Json::parseFromStream(builder, in, &root, &errors)) return false;
-  if (!root.isObject()) return true;
-  for (const char16_t* key : kUserDataKeys) {
-    const Json::Value& member = root[ToUtf8(key)];
-    if (!member.isString()) continue;
-    const std::string cipher = member.asString();
-    if (cipher.empty()) continue;
-    std::u16string plain;
-    if (DecryptFromService(env_.keys, ToWide(cipher), &plain)) {
-      user_info_[key] = std::move(plain);
-    }
-  }
-  return true;
+  return ReadUserInfo(env_.keys, ToUtf8(user_info.view()), &user_info_);
 }
 
 HRESULT CKyxParloBho::PutUserInfo(const Bstr& user_info) {

@@ -15,6 +15,7 @@ PACKAGES=(
   chromium fonts-noto-cjk
   libgtk-3-dev xvfb xauth xdotool imagemagick
   ccache
+  clang libclang-rt-14-dev llvm
 )
 
 missing=()

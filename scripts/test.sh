@@ -2,6 +2,8 @@
 # Sets up the machine, builds everything and runs the whole test suite.
 #   scripts/test.sh              # normal build in build/
 #   scripts/test.sh --sanitize   # AddressSanitizer + UBSan build in build-asan/
+# The normal run ends with a short run of every fuzz target (clang, in
+# build-fuzz/; scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -21,8 +23,11 @@ cmake -S . -B "$build_dir" -G Ninja "${cmake_args[@]}"
 cmake --build "$build_dir" -j "$jobs"
 
 if [[ $sanitize == 0 ]]; then
-  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs"
-  exit
+  status=0
+  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" || status=1
+  # Each fuzz target for a short smoke time.
+  ./scripts/fuzz.sh 20 || status=1
+  exit $status
 fi
 
 # Sanitizer run. Every finding stops its program with a stack; leaks in

@@ -88,6 +88,9 @@ std::string HtmlEscape(std::string_view text) {
 ServiceReply HandleDemoRequest(const StaticFiles& files,
                                const ServiceRequest& request) {
   const std::string& path = request.path;
+  if (path.empty() || path[0] != '/') {
+    return TextReply(400, "malformed request target");
+  }
   if (request.method == "POST") {
     if (path == "/echo" || path.ends_with("/echo")) return EchoPage(request);
     return TextReply(405, "only /echo takes a POST");

@@ -36,6 +36,10 @@ TEST(DemoSitesTest, ServesPagesByHostOrByHostFolder) {
       {"127.0.0.1:8788", "/", 200, "portal.example.co.kr"},
       {"shop.example.co.kr", "/../login.example.com/index.html", 404, ""},
       {"127.0.0.1:8788", "/nothing.html", 404, ""},
+      // Targets that are no path (once substr(npos): an exception, 500).
+      {"127.0.0.1:8788", "x", 400, "malformed request target"},
+      {"127.0.0.1:8788", "*", 400, "malformed request target"},
+      {"shop.example.co.kr", "", 400, "malformed request target"},
   };
   for (const auto& c : kCases) {
     ServiceReply reply = HandleDemoRequest(files, Get(c.host, c.path));

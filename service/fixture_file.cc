@@ -245,7 +245,7 @@ bool ReadFixture(std::string_view text, ServiceData* data, std::string* error) {
                 (row["current"].isNull() || row["current"].isBool()) &&
                 Base64DecodeStrict(bundle_b64, &v.bundle);
     v.forced_update = forced == "Y";
-    v.current = row["current"].asBool();
+    v.current = row["current"].isBool() && row["current"].asBool();
     out.versions.push_back(std::move(v));
     return good;
   }) && reader.Rows("reports", false, [&](const Json::Value& row) {

@@ -21,6 +21,7 @@
 #include "service/demo_data.h"
 #include "service/demo_sites.h"
 #include "service/fixture_file.h"
+#include "service/printable_text.h"
 #include "service/service_listener.h"
 #include "service/service_store.h"
 
@@ -184,7 +185,7 @@ void WarnAboutForeignAccounts(ServiceStore& store, const AccountSealer& sealer,
   for (const AccountRow& row : data.accounts) {
     std::string plain;
     if (!sealer.Open(row, &plain, &error)) {
-      err << "corvane-service: warning: " << error << "\n";
+      err << "corvane-service: warning: " << PrintableText(error) << "\n";
       return;
     }
     std::fill(plain.begin(), plain.end(), '\0');
@@ -287,7 +288,7 @@ int Import(const std::string& file, std::ostream& out, std::ostream& err) {
   ServiceData data;
   std::string error;
   if (!ReadFixture(text.str(), &data, &error)) {
-    err << "corvane-service: " << file << ": " << error << "\n";
+    err << "corvane-service: " << file << ": " << PrintableText(error) << "\n";
     return 1;
   }
   Settings settings;
@@ -296,14 +297,15 @@ int Import(const std::string& file, std::ostream& out, std::ostream& err) {
       OpenAccountSealer(settings, /*create=*/true, out, err);
   if (!accounts) return 1;
   if (!accounts->SealAll(&data, &error)) {
-    err << "corvane-service: " << file << ": " << error << "\n";
+    err << "corvane-service: " << file << ": " << PrintableText(error) << "\n";
     return 1;
   }
   std::unique_ptr<ServiceStore> store = OpenStore(settings, err);
   if (!store) return 1;
   if (!SealOlderDatabase(*store, settings, out, err)) return 1;
   if (!store->ReplaceAll(data, &error)) {
-    err << "corvane-service: import failed, nothing changed: " << error << "\n";
+    err << "corvane-service: import failed, nothing changed: "
+        << PrintableText(error) << "\n";
     return 1;
   }
   out << "corvane-service: imported " << data.sites.size() << " sites, "
@@ -353,18 +355,23 @@ int List(bool reports, std::ostream& out, std::ostream& err) {
     if (!store->Reports(&rows)) return 1;
     for (const ReportRow& r : rows) {
       out << r.id << " " << TimeText(r.received_at)
-          << " siteCode=" << r.site_code << " uuid=" << r.uuid
-          << " ver=" << r.ver << " oldver=" << r.old_ver
-          << " result=" << r.result << " lasterror=" << r.last_error << "\n";
+          << " siteCode=" << PrintableText(r.site_code)
+          << " uuid=" << PrintableText(r.uuid)
+          << " ver=" << PrintableText(r.ver)
+          << " oldver=" << PrintableText(r.old_ver)
+          << " result=" << PrintableText(r.result)
+          << " lasterror=" << PrintableText(r.last_error) << "\n";
     }
     return 0;
   }
   std::vector<StatRow> rows;
   if (!store->Stats(&rows)) return 1;
   for (const StatRow& s : rows) {
-    out << s.id << " " << TimeText(s.received_at) << " reqType=" << s.req_type
-        << " channelCode=" << s.channel_code << " eventType=" << s.event_type
-        << " id=" << s.client_hash << "\n";
+    out << s.id << " " << TimeText(s.received_at)
+        << " reqType=" << PrintableText(s.req_type)
+        << " channelCode=" << PrintableText(s.channel_code)
+        << " eventType=" << PrintableText(s.event_type)
+        << " id=" << PrintableText(s.client_hash) << "\n";
   }
   return 0;
 }

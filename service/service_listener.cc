@@ -1,38 +1,13 @@
 #include "service/service_listener.h"
 
-#include <httplib.h>
-
-#include <exception>
+#include <utility>
 
 namespace corvane {
 
-ServiceListener::ServiceListener(RequestHandler handler)
-    : server_(std::make_unique<httplib::Server>()) {
-  auto serve = [handler = std::move(handler)](const httplib::Request& req,
-                                              httplib::Response& res) {
-    ServiceRequest request;
-    request.method = req.method;
-    request.path = req.path;
-    size_t mark = req.target.find('?');
-    if (mark != std::string::npos) request.query = req.target.substr(mark + 1);
-    request.body = req.body;
-    request.content_type = req.get_header_value("Content-Type");
-    request.host = req.get_header_value("Host");
-    ServiceReply reply;
-    try {
-      reply = handler(request);
-    } catch (const std::exception&) {
-      reply = TextReply(500, "internal error");
-    }
-    res.status = reply.status;
-    res.set_content(reply.body, reply.content_type.c_str());
-  };
-  server_->Get(".*", serve);
-  server_->Post(".*", serve);
-  server_->Put(".*", serve);
-  server_->Delete(".*", serve);
-  server_->set_payload_max_length(1 << 20);
-}
+ServiceListener::ServiceListener(RequestHandler handler,
+                                 ReadDeadlines deadlines)
+    : server_(
+          std::make_unique<ServiceHttpServer>(std::move(handler), deadlines)) {}
 
 ServiceListener::~ServiceListener() { Stop(); }
 

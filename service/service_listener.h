@@ -13,19 +13,16 @@
 #include <string>
 #include <thread>
 
+#include "service/http_server.h"
 #include "service/service_handlers.h"
-
-namespace httplib {
-class Server;
-}
 
 namespace corvane {
 
-using RequestHandler = std::function<ServiceReply(const ServiceRequest&)>;
-
 class ServiceListener {
  public:
-  explicit ServiceListener(RequestHandler handler);
+  // `deadlines` bound the reading of each request (see http_server.h).
+  explicit ServiceListener(RequestHandler handler,
+                           ReadDeadlines deadlines = ReadDeadlines());
   ~ServiceListener();
   ServiceListener(const ServiceListener&) = delete;
   ServiceListener& operator=(const ServiceListener&) = delete;
@@ -43,7 +40,7 @@ class ServiceListener {
   void Stop();
 
  private:
-  std::unique_ptr<httplib::Server> server_;
+  std::unique_ptr<ServiceHttpServer> server_;
   int port_ = 0;
   std::thread thread_;
 };

@@ -165,6 +165,15 @@ bool InsertReport(sqlite3* db, const ReportRow& r) {
       .Run();
 }
 
+// Drops the rows of `table` (reports or stats) older than its newest `cap`.
+bool KeepNewest(sqlite3* db, const std::string& table, size_t cap) {
+  return ServiceStatement(db, "DELETE FROM " + table +
+                                  " WHERE id <= (SELECT id FROM " + table +
+                                  " ORDER BY id DESC LIMIT 1 OFFSET ?1)")
+      .Bind(1, static_cast<int64_t>(cap))
+      .Run();
+}
+
 bool InsertStat(sqlite3* db, const StatRow& s) {
   return ServiceStatement(db,
                          "INSERT INTO stats (received_at, req_type, "
@@ -579,13 +588,15 @@ std::optional<VersionRow> ServiceStore::Version(
 bool ServiceStore::AddReport(const ReportRow& row) {
   std::lock_guard<std::mutex> lock(mutex_);
   Transaction tx(db_);
-  return tx.began() && InsertReport(db_, row) && tx.Commit();
+  return tx.began() && InsertReport(db_, row) &&
+         KeepNewest(db_, "reports", stored_event_cap_) && tx.Commit();
 }
 
 bool ServiceStore::AddStat(const StatRow& row) {
   std::lock_guard<std::mutex> lock(mutex_);
   Transaction tx(db_);
-  return tx.began() && InsertStat(db_, row) && tx.Commit();
+  return tx.began() && InsertStat(db_, row) &&
+         KeepNewest(db_, "stats", stored_event_cap_) && tx.Commit();
 }
 
 bool ServiceStore::Reports(std::vector<ReportRow>* out) {

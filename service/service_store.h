@@ -10,6 +10,7 @@
 #ifndef SERVICE_SERVICE_STORE_H_
 #define SERVICE_SERVICE_STORE_H_
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -70,8 +71,14 @@ class ServiceStore {
   std::optional<VersionRow> Version(const std::string& client_version);
 
   // Records a received report or statistics event; the id is assigned.
+  // Anyone who reaches the service can send them, so each table keeps at
+  // most stored_event_cap() rows: adding one beyond that drops the oldest
+  // (lowest ids) of its table in the same transaction.
   bool AddReport(const ReportRow& row);
   bool AddStat(const StatRow& row);
+  static constexpr size_t kDefaultStoredEventCap = 10000;
+  size_t stored_event_cap() const { return stored_event_cap_; }
+  void set_stored_event_cap(size_t cap) { stored_event_cap_ = cap; }
   bool Reports(std::vector<ReportRow>* out);
   bool Stats(std::vector<StatRow>* out);
 
@@ -82,6 +89,7 @@ class ServiceStore {
 
   std::mutex mutex_;
   sqlite3* db_;
+  std::atomic<size_t> stored_event_cap_{kDefaultStoredEventCap};
 };
 
 }  // namespace corvane

@@ -117,6 +117,35 @@ TEST_F(ServiceStoreTest, NewDatabaseIsEmptyUntilFilled) {
   EXPECT_FALSE(store_->IsEmpty());
 }
 
+// Anyone can send reports and statistics: each table keeps its newest rows
+// up to the cap, the oldest going first.
+TEST_F(ServiceStoreTest, StoredEventsKeepTheNewestUpToTheCap) {
+  EXPECT_EQ(store_->stored_event_cap(), ServiceStore::kDefaultStoredEventCap);
+  store_->set_stored_event_cap(3);
+  for (int i = 1; i <= 5; ++i) {
+    ReportRow report;
+    report.result = std::to_string(i);
+    ASSERT_TRUE(store_->AddReport(report));
+    StatRow stat;
+    stat.event_type = std::to_string(i);
+    ASSERT_TRUE(store_->AddStat(stat));
+  }
+  std::vector<ReportRow> reports;
+  std::vector<StatRow> stats;
+  ASSERT_TRUE(store_->Reports(&reports));
+  ASSERT_TRUE(store_->Stats(&stats));
+  std::vector<std::string> kept_reports, kept_stats;
+  for (const ReportRow& r : reports) kept_reports.push_back(r.result);
+  for (const StatRow& s : stats) kept_stats.push_back(s.event_type);
+  const std::vector<std::string> newest = {"3", "4", "5"};
+  EXPECT_EQ(kept_reports, newest);
+  EXPECT_EQ(kept_stats, newest);
+  // Ids go on rising after the oldest were dropped.
+  ASSERT_EQ(reports.size(), 3u);
+  EXPECT_LT(reports[1].id, reports[2].id);
+  EXPECT_EQ(reports[2].id, 5);
+}
+
 TEST_F(ServiceStoreTest, ImportExportRoundTripThroughTheFixtureText) {
   std::string error;
   ServiceData imported;
@@ -175,6 +204,9 @@ TEST(FixtureFileTest, RefusesMalformedMembersByName) {
       {R"({"banners": [{"iconType": "x"}]})", "\"banners\""},
       {R"({"versions": [{"bundleBase64": "***"}]})", "\"versions\""},
       {R"({"users": [{"name": []}]})", "\"users\""},
+      // Once a jsoncpp exception out of the reader.
+      {R"({"versions": [{"current": "yes"}]})", "\"versions\""},
+      {R"({"versions": [{"current": {}}]})", "\"versions\""},
   };
   for (const auto& c : kCases) {
     ServiceData data;

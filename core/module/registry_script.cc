@@ -27,7 +27,7 @@ class Parser {
       ScriptRootBlock block;
       if (!ReadRoot(&block.root)) return false;
       if (!Expect(Token::kOpen, "'{' after the root")) return false;
-      if (!ReadKeys(&block.keys)) return false;
+      if (!ReadKeys(&block.keys, nullptr, 1)) return false;
       out->roots.push_back(std::move(block));
     }
     return true;
@@ -208,9 +208,10 @@ class Parser {
     return Fail("expected a value type (s or d)");
   }
 
-  // Keys and values up to the closing brace (consumed).
-  bool ReadKeys(std::vector<ScriptKey>* keys,
-                std::vector<ScriptValue>* values = nullptr) {
+  // Keys and values up to the closing brace (consumed); `depth` counts the
+  // open braces around them, the root's included.
+  bool ReadKeys(std::vector<ScriptKey>* keys, std::vector<ScriptValue>* values,
+                int depth) {
     while (true) {
       if (token_.kind == Token::kClose) {
         Advance();
@@ -249,8 +250,12 @@ class Parser {
         key.default_value = std::move(value);
       }
       if (token_.kind == Token::kOpen) {
+        if (depth >= kMaxScriptDepth) {
+          return Fail("keys nested deeper than " +
+                      std::to_string(kMaxScriptDepth) + " levels");
+        }
         Advance();
-        if (!ReadKeys(&key.subkeys, &key.values)) return false;
+        if (!ReadKeys(&key.subkeys, &key.values, depth + 1)) return false;
       }
       keys->push_back(std::move(key));
     }

@@ -80,8 +80,14 @@ struct RegistryScript {
 using ScriptReplacements =
     std::map<std::u16string, std::u16string, std::less<>>;
 
+// The deepest nesting of braces a script may have (the root's included):
+// reading, writing and removing walk the keys recursively, so the depth is
+// bounded; our own scripts stay below 10.
+inline constexpr int kMaxScriptDepth = 64;
+
 // Reads a script. DISP_E_EXCEPTION with a one-line *error (may be null)
-// for a syntax error or an unknown replacement.
+// for a syntax error, an unknown replacement or keys nested deeper than
+// kMaxScriptDepth.
 HRESULT ParseRegistryScript(std::string_view text,
                             const ScriptReplacements& replacements,
                             RegistryScript* out, std::string* error);

@@ -228,6 +228,36 @@ TEST_F(RegistryScriptTest, SyntaxErrorsAreReportedWithTheLine) {
   }
 }
 
+// Nesting is bounded: a script of 20,000 nested keys once overflowed the
+// stack; one level past the bound is refused with the line it starts on.
+TEST_F(RegistryScriptTest, NestingDeeperThanTheBoundIsRefused) {
+  auto nested = [](int levels) {
+    std::string text = "HKCU {";
+    for (int i = 1; i < levels; ++i) text += "\nK {";
+    return text + std::string(levels, '}');
+  };
+  static const struct {
+    int levels;
+    HRESULT hr;
+  } kCases[] = {
+      {kMaxScriptDepth, S_OK},
+      {kMaxScriptDepth + 1, DISP_E_EXCEPTION},
+      {20000, DISP_E_EXCEPTION},
+  };
+  for (const auto& c : kCases) {
+    RegistryScript script;
+    std::string error;
+    EXPECT_EQ(ParseRegistryScript(nested(c.levels), {}, &script, &error), c.hr)
+        << c.levels;
+    if (c.hr == S_OK) {
+      EXPECT_TRUE(error.empty());
+      continue;
+    }
+    EXPECT_EQ(error, "line " + std::to_string(kMaxScriptDepth + 1) +
+                         ": keys nested deeper than 64 levels");
+  }
+}
+
 TEST_F(RegistryScriptTest, QuotedTextDoublesQuotes) {
   EXPECT_EQ(QuoteScriptText("it's"), "'it''s'");
   RegistryScript script;

@@ -8,11 +8,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <iostream>
 #include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "platform/chromium/devtools/devtools_message.h"
 #include "platform/chromium/devtools/message_framer.h"
 
 namespace corvane {
@@ -43,21 +45,6 @@ Json::Value AutoAttachParams() {
   return params;
 }
 
-// The id of a reply jsoncpp could not read ({"id":12,...), or -1.
-int64_t LeadingId(const std::string& text) {
-  static const std::string kPrefix = "{\"id\":";
-  if (text.compare(0, kPrefix.size(), kPrefix) != 0) return -1;
-  int64_t id = 0;
-  size_t i = kPrefix.size();
-  if (i >= text.size() || text[i] < '0' || text[i] > '9') return -1;
-  for (;
-       i < text.size() && text[i] >= '0' && text[i] <= '9' && id < (1LL << 50);
-       ++i) {
-    id = id * 10 + (text[i] - '0');
-  }
-  return id;
-}
-
 }  // namespace
 
 class PipeSession;
@@ -80,6 +67,7 @@ class DevToolsConnection::Core : public std::enable_shared_from_this<Core> {
             DevToolsSession::ReplyCallback done);
 
   std::shared_ptr<PipeSession> browser() const { return browser_; }
+  uint64_t unusable_messages() const { return unusable_messages_.load(); }
   std::shared_ptr<PipeSession> FindTarget(const std::string& target_id);
   std::shared_ptr<PipeSession> WaitForTarget(const std::string& target_id,
                                              int64_t timeout_ms);
@@ -106,9 +94,11 @@ class DevToolsConnection::Core : public std::enable_shared_from_this<Core> {
   int64_t WriteCommand(const std::string& session_id, std::string_view method,
                        Json::Value params, Pending pending);
   void HandleMessage(const std::string& text);
-  void HandleReply(int64_t id, const Json::Value& message);
+  // Counts a message that cannot be used; the first one is logged.
+  void DropUnusable(const std::string& problem);
+  void HandleReply(int64_t id, const DevToolsReply& reply);
   void Complete(Pending pending, const DevToolsReply& reply);
-  void OnAttached(const Json::Value& params,
+  void OnAttached(const AttachedTarget& target,
                   const std::shared_ptr<PipeSession>& parent);
   void OnDetached(const std::string& session_id);
   void Shutdown();
@@ -130,6 +120,7 @@ class DevToolsConnection::Core : public std::enable_shared_from_this<Core> {
   bool reader_done_ = false;
   int64_t next_id_ = 0;
   std::atomic<std::thread::id> reader_thread_{};
+  std::atomic<uint64_t> unusable_messages_{0};
   std::map<int64_t, Pending> pending_;
   std::map<std::string, std::shared_ptr<PipeSession>> sessions_;
   std::map<std::string, std::shared_ptr<PipeSession>> targets_;
@@ -436,35 +427,21 @@ void DevToolsConnection::Core::ReaderLoop() {
 }
 
 void DevToolsConnection::Core::HandleMessage(const std::string& text) {
-  static const Json::CharReaderBuilder kReaderBuilder;
-  thread_local std::unique_ptr<Json::CharReader> reader(
-      kReaderBuilder.newCharReader());
-  Json::Value message;
-  std::string errors;
-  if (text.empty()) return;
-  if (!reader->parse(text.data(), text.data() + text.size(), &message,
-                     &errors) ||
-      !message.isObject()) {
-    const int64_t id = LeadingId(text);
-    if (id > 0) {
-      Json::Value failed(Json::objectValue);
-      failed["error"]["code"] = 0;
-      failed["error"]["message"] = "unreadable reply: " + errors;
-      HandleReply(id, failed);
-    }
-    return;
+  DevToolsIncoming message = ReadDevToolsMessage(text);
+  switch (message.kind) {
+    case DevToolsIncoming::Kind::kNone:
+      return;
+    case DevToolsIncoming::Kind::kUnusable:
+      DropUnusable(message.problem);
+      if (message.id > 0) HandleReply(message.id, message.reply);
+      return;
+    case DevToolsIncoming::Kind::kReply:
+      HandleReply(message.id, message.reply);
+      return;
+    case DevToolsIncoming::Kind::kEvent:
+      break;
   }
-  if (message.isMember("id") && message["id"].isIntegral()) {
-    HandleReply(message["id"].asInt64(), message);
-    return;
-  }
-  if (!message.isMember("method")) return;
-  DevToolsEvent event;
-  event.method = message["method"].asString();
-  event.session_id = message.get("sessionId", "").asString();
-  event.params = message.isMember("params") && message["params"].isObject()
-                     ? std::move(message["params"])
-                     : Json::Value(Json::objectValue);
+  DevToolsEvent& event = message.event;
   std::shared_ptr<PipeSession> session;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -477,15 +454,29 @@ void DevToolsConnection::Core::HandleMessage(const std::string& text) {
   }
   if (!session) return;
   if (event.method == kAttachedEvent) {
-    OnAttached(event.params, session);
+    AttachedTarget target;
+    std::string problem;
+    if (!ReadAttachedTarget(event.params, &target, &problem)) {
+      DropUnusable(std::string(kAttachedEvent) + ": " + problem);
+      return;
+    }
+    OnAttached(target, session);
   } else if (event.method == kDetachedEvent) {
-    OnDetached(event.params.get("sessionId", "").asString());
+    OnDetached(DetachedSessionId(event.params));
   }
   session->DeliverEvent(std::move(event));
 }
 
+void DevToolsConnection::Core::DropUnusable(const std::string& problem) {
+  if (unusable_messages_.fetch_add(1) == 0) {
+    std::cerr << "corvane: dropped a DevTools message the browser host cannot "
+                 "use ("
+              << problem << "); later ones are dropped without a word\n";
+  }
+}
+
 void DevToolsConnection::Core::HandleReply(int64_t id,
-                                           const Json::Value& message) {
+                                           const DevToolsReply& reply) {
   Pending pending;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -494,18 +485,7 @@ void DevToolsConnection::Core::HandleReply(int64_t id,
     pending = std::move(it->second);
     pending_.erase(it);
   }
-  if (message.isMember("error")) {
-    const Json::Value& error = message["error"];
-    std::string text = error.get("message", "").asString();
-    if (error.isMember("data") && error["data"].isString()) {
-      text += " (" + error["data"].asString() + ")";
-    }
-    Complete(std::move(pending),
-             DevToolsReply::Failed({DevToolsError::Kind::kProtocol,
-                                    error.get("code", 0).asInt(), text}));
-  } else {
-    Complete(std::move(pending), DevToolsReply::Ok(message["result"]));
-  }
+  Complete(std::move(pending), reply);
 }
 
 void DevToolsConnection::Core::Complete(Pending pending,
@@ -530,26 +510,22 @@ void DevToolsConnection::Core::Complete(Pending pending,
 }
 
 void DevToolsConnection::Core::OnAttached(
-    const Json::Value& params, const std::shared_ptr<PipeSession>& parent) {
-  const std::string session_id = params.get("sessionId", "").asString();
-  const Json::Value& info = params["targetInfo"];
-  const std::string type = info.get("type", "").asString();
-  if (session_id.empty()) return;
+    const AttachedTarget& target, const std::shared_ptr<PipeSession>& parent) {
   auto session = std::make_shared<PipeSession>(
-      weak_from_this(), session_id, info.get("targetId", "").asString(), type);
+      weak_from_this(), target.session_id, target.target_id, target.type);
   AttachHandler handler;
   {
     std::lock_guard<std::mutex> lock(mutex_);
-    sessions_[session_id] = session;
+    sessions_[target.session_id] = session;
     if (!session->target_id().empty()) targets_[session->target_id()] = session;
     handler = attach_handler_;
   }
   changed_.notify_all();
-  if (type == "page" || type == "iframe") {
+  if (target.type == "page" || target.type == "iframe") {
     session->Send("Target.setAutoAttach", AutoAttachParams(), nullptr);
   }
-  if (handler) handler(session, info, parent);
-  if (params.get("waitingForDebugger", false).asBool()) {
+  if (handler) handler(session, target.target_info, parent);
+  if (target.waiting_for_debugger) {
     session->Send("Runtime.runIfWaitingForDebugger", Json::Value(), nullptr);
   }
 }
@@ -657,6 +633,10 @@ std::shared_ptr<DevToolsSession> DevToolsConnection::WaitForTarget(
 void DevToolsConnection::Close() { core_->CloseCommandPipe(); }
 
 bool DevToolsConnection::closed() const { return core_->closed(); }
+
+uint64_t DevToolsConnection::unusable_messages() const {
+  return core_->unusable_messages();
+}
 
 void DevToolsConnection::WaitUntilClosed() { core_->WaitUntilClosed(); }
 

@@ -77,6 +77,11 @@ class DevToolsConnection {
   // True once the reader saw the end of the reply pipe (after Close, once
   // Chromium has quit) or the connection was destroyed.
   bool closed() const;
+  // Messages the reader dropped because it could not use them (a member of
+  // another type than the protocol's; see devtools_message.h). The first
+  // one is logged to stderr. A reply among them fails its command.
+  uint64_t unusable_messages() const;
+
   // Waits until the reader saw the end of the reply pipe.
   void WaitUntilClosed();
 

@@ -176,6 +176,88 @@ TEST_F(DevToolsConnectionTest, ErrorsTimeoutsAndUnreadableReplies) {
   }
 }
 
+// A message whose members have other types than the protocol's costs that
+// message only (each of these once ended the host: jsoncpp threw on the
+// reader thread). The first is logged; a reply among them fails its command.
+TEST_F(DevToolsConnectionTest, MalformedMessagesAreDroppedAndTheReaderGoesOn) {
+  static const struct {
+    const char* json;
+    bool counted;  // dropped as unusable (else quietly of no use)
+  } kEvents[] = {
+      {"{\"method\":{}}", true},
+      {"{\"method\":[\"Page.x\"]}", true},
+      {"{\"method\":\"Page.x\",\"sessionId\":5}", true},
+      {"{\"method\":\"Page.x\",\"params\":[1]}", true},
+      {"{\"id\":\"7\",\"result\":{}}", true},
+      {"{\"id\":-3,\"result\":{}}", true},
+      {"{\"id\":1.5,\"result\":{}}", true},
+      {"{\"id\":18446744073709551615,\"result\":{}}", true},
+      {"[1,2]", true},
+      {"\"text\"", true},
+      {"not json", true},
+      {"{\"method\":\"Target.attachedToTarget\",\"params\":{\"sessionId\":{}}}",
+       true},
+      {"{\"method\":\"Target.attachedToTarget\",\"params\":{\"sessionId\":"
+       "\"B1\",\"targetInfo\":\"x\"}}",
+       true},
+      {"{\"method\":\"Target.attachedToTarget\",\"params\":{\"sessionId\":"
+       "\"B2\",\"targetInfo\":{\"targetId\":\"T-B2\",\"type\":7}}}",
+       true},
+      {"{\"method\":\"Target.attachedToTarget\",\"params\":{\"sessionId\":"
+       "\"B3\",\"targetInfo\":{\"targetId\":\"T-B3\"},"
+       "\"waitingForDebugger\":\"yes\"}}",
+       true},
+      {"{\"method\":\"Target.detachedFromTarget\",\"params\":{\"sessionId\":"
+       "[]}}",
+       false},
+      {"{\"params\":{}}", false},
+  };
+  static const char* const kReplies[] = {
+      "\"error\":\"x\"",
+      "\"error\":{\"code\":\"x\",\"message\":\"m\"}",
+      "\"error\":{\"code\":1e40}",
+      "\"error\":{\"message\":5}",
+      "\"result\":[]",
+      "\"result\":\"s\"",
+  };
+  auto browser = connection_->browser_session();
+  testing::internal::CaptureStderr();
+  uint64_t counted = 0;
+  for (const auto& c : kEvents) {
+    WriteMessage(c.json);
+    counted += c.counted;
+  }
+  for (const char* members : kReplies) {
+    auto call = std::async(std::launch::async,
+                           [&] { return browser->Call("Odd.reply"); });
+    const Json::Value command = ReadCommand();
+    WriteMessage("{\"id\":" + command["id"].asString() + "," + members + "}");
+    const DevToolsReply reply = call.get();
+    ASSERT_FALSE(reply.ok()) << members;
+    EXPECT_EQ(reply.error().kind, DevToolsError::Kind::kProtocol) << members;
+    EXPECT_NE(reply.error().message.find("unusable reply"), std::string::npos)
+        << members;
+    ++counted;
+  }
+  // The reader goes on: a good reply after them all still finds its command.
+  auto call = std::async(std::launch::async,
+                         [&] { return browser->Call("Fine.call"); });
+  const Json::Value command = ReadCommand();
+  Reply(command["id"].asInt64(), "{\"n\":7}");
+  const DevToolsReply reply = call.get();
+  const std::string log = testing::internal::GetCapturedStderr();
+  ASSERT_TRUE(reply.ok());
+  EXPECT_EQ(reply.result()["n"], 7);
+  EXPECT_EQ(connection_->unusable_messages(), counted);
+  EXPECT_FALSE(connection_->closed());
+  for (const char* target : {"T-B1", "T-B2", "T-B3"}) {
+    EXPECT_EQ(connection_->FindTarget(target), nullptr) << target;
+  }
+  // Logged once, naming the first.
+  EXPECT_NE(log.find("\"method\" is not a text"), std::string::npos) << log;
+  EXPECT_EQ(log.find("corvane:"), log.rfind("corvane:")) << log;
+}
+
 TEST_F(DevToolsConnectionTest, AttachSetsUpThenResumesTheTarget) {
   std::promise<std::string> handler_call;
   connection_->SetAttachHandler(

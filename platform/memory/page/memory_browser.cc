@@ -141,10 +141,11 @@ std::shared_ptr<MemoryPage> CMemoryBrowser::LoadDocument(
 void CMemoryBrowser::ForEachSink(
     const std::function<void(IWebBrowserEvents&)>& deliver) {
   const auto sinks = sinks_;
-  for (const auto& [cookie, sink] : sinks) {
-    auto still = std::find_if(sinks_.begin(), sinks_.end(),
-                              [&](const auto& s) { return s.first == cookie; });
-    if (still != sinks_.end()) deliver(*sink);
+  for (const auto& entry : sinks) {
+    auto still = std::find_if(sinks_.begin(), sinks_.end(), [&](const auto& s) {
+      return s.first == entry.first;
+    });
+    if (still != sinks_.end()) deliver(*entry.second);
   }
 }
 

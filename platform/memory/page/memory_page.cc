@@ -96,8 +96,9 @@ void MemoryPage::DeliverToSinks(const std::u16string& type,
   // disconnected meanwhile no longer receives the event.
   const auto sinks = sinks_;
   for (const auto& [cookie, sink] : sinks) {
+    const auto id = cookie;  // clang 14 cannot capture a structured binding
     auto still = std::find_if(sinks_.begin(), sinks_.end(),
-                              [&](const auto& s) { return s.first == cookie; });
+                              [&](const auto& s) { return s.first == id; });
     if (still == sinks_.end()) continue;
     if (type == u"propertychange") {
       sink->onpropertychange(event.get());
