@@ -77,6 +77,31 @@ document.getElementById('go').addEventListener('click', e => {
 });
 </script>)";
 
+// Elements a person could not click yet or at all: one placed a moment
+// after it is inserted (off the view until then), one under a cover, one
+// hidden.
+constexpr char kClickPage[] = R"(<!doctype html>
+<meta charset="utf-8"><title>Clicks</title>
+<button id="covered" style="position:absolute;left:10px;top:10px;width:80px;
+height:30px">Covered</button>
+<div id="cover" style="position:absolute;left:0;top:0;width:200px;
+height:100px"></div>
+<button id="hidden" style="visibility:hidden">Hidden</button>
+<script>
+const late = document.createElement('button');
+late.id = 'late';
+late.textContent = 'Late';
+late.style = 'position:absolute;left:-500px;top:200px;width:80px;height:30px';
+late.addEventListener('click', e => {
+  const done = document.createElement('p');
+  done.id = 'late-done';
+  done.textContent = 'clicked ' + e.isTrusted;
+  document.body.appendChild(done);
+});
+document.body.appendChild(late);
+setTimeout(() => { late.style.left = '300px'; }, 150);
+</script>)";
+
 struct Result {
   int exit_code = -1;
   std::string out;
@@ -94,6 +119,8 @@ class CorvaneBrowserProgramTest : public ::testing::Test {
     page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
     page.body = kFormPage;
     server_.Serve("/form.html", page);
+    page.body = kClickPage;
+    server_.Serve("/click.html", page);
     std::string pattern = fs::temp_directory_path() / "corvane-browser-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
@@ -239,6 +266,25 @@ TEST_F(CorvaneBrowserProgramTest, StepListsGiveExitCodesAndOutput) {
        "1\n",
        "--window form.html: no window shows a page whose address contains "
        "form.html"},
+      {"a click waits until its element has settled where it is shown",
+       {"--open", "{base}/click.html", "--click", "#late", "--wait",
+        "#late-done", "--eval",
+        "document.getElementById('late-done')"
+        ".textContent"},
+       0,
+       "\"clicked true\"\n",
+       ""},
+      {"a click on a covered element says what the point hits",
+       {"--open", "{base}/click.html", "--timeout", "1", "--click", "#covered"},
+       1,
+       "",
+       "--click #covered: click #covered: the point (50, 25) hits "
+       "div#cover, not the element"},
+      {"a click on a hidden element",
+       {"--open", "{base}/click.html", "--timeout", "1", "--click", "#hidden"},
+       1,
+       "",
+       "the element is not visible"},
       {"--tab after --window runs in the tab again",
        {"--open", "{base}/form.html", "--tab", "--eval", "location.pathname"},
        0,
