@@ -26,6 +26,7 @@
 
 #include "e2e/sign_in/sign_in_steps.h"
 #include "e2e/support/e2e_harness.h"
+#include "e2e/support/e2e_test.h"
 #include "e2e/support/page_probe.h"
 #include "e2e/update/child_process.h"
 #include "e2e/update/x_window_watch.h"
@@ -64,27 +65,22 @@ bool Near(uint32_t a, uint32_t b) {
   return true;
 }
 
-class WindowedRoadTest : public ::testing::Test {
+class WindowedRoadTest : public E2eTest {
  protected:
   static void SetUpTestSuite() {
-    if (!ChromiumAvailable() || !HasDisplay()) return;
+    if (!HasDisplay()) return;
     E2eOptions options;
-    options.addon_libraries = BuiltAddonLibraries();
     options.windowed = true;
-    Shared() = E2eHarness::Start(options, &StartError());
+    StartHarness(options);
   }
-  static void TearDownTestSuite() { Shared().reset(); }
 
   void SetUp() override {
-    if (!ChromiumAvailable()) GTEST_SKIP() << kE2eChromium << " is missing";
     if (!HasDisplay()) GTEST_SKIP() << "no display";
-    ASSERT_NE(Shared(), nullptr) << "harness: " << StartError();
+    E2eTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
     ASSERT_TRUE(screen_.ok()) << screen_.error();
     screen_.WatchScreen();
   }
-
-  static E2eHarness& harness() { return *Shared(); }
-  static Clock& clock() { return Shared()->clock(); }
 
   // Closes the tab at the end of a test, also when an assertion stopped it.
   struct TabCloser {
@@ -252,16 +248,6 @@ class WindowedRoadTest : public ::testing::Test {
   }
 
   XWindowWatch screen_;
-
- private:
-  static std::unique_ptr<E2eHarness>& Shared() {
-    static std::unique_ptr<E2eHarness> harness;
-    return harness;
-  }
-  static std::string& StartError() {
-    static std::string error;
-    return error;
-  }
 };
 
 TEST_F(WindowedRoadTest, SignInRoadOnTheScreen) {

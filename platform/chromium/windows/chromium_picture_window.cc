@@ -175,14 +175,7 @@ void ChromiumPictureWindow::OnReport(const std::string& payload) {
   // A hidden window gets no mouse.
   if (window_->closed() || !model_.IsWindowVisible(hwnd_)) return;
   Json::Value report;
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!reader->parse(payload.data(), payload.data() + payload.size(), &report,
-                     &errors) ||
-      !report.isObject()) {
-    return;
-  }
+  if (!ParseReportObject(payload, &report)) return;
   const std::optional<Rect> client = model_.GetClientRect(hwnd_);
   if (!client) return;
   const Point at{report.get("x", 0).asInt(), report.get("y", 0).asInt()};

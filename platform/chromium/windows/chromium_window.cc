@@ -27,6 +27,22 @@ std::string NextMarker(std::string_view label) {
   return marker;
 }
 
+// The session of a target just made, once attached; when it does not
+// attach, the target is closed and *error says so (`what` names it).
+std::shared_ptr<DevToolsSession> AttachedOrClosed(
+    DevToolsConnection& connection, DevToolsSession& browser,
+    const std::string& target_id, const std::string& what, std::string* error) {
+  std::shared_ptr<DevToolsSession> page =
+      connection.WaitForTarget(target_id, ChromiumWindow::kCallTimeoutMs);
+  if (!page) {
+    *error = what + " " + target_id + " did not attach";
+    Json::Value close(Json::objectValue);
+    close["targetId"] = target_id;
+    browser.Send("Target.closeTarget", close, nullptr);
+  }
+  return page;
+}
+
 }  // namespace
 
 bool ChromiumWindow::IsWindowTarget(const Json::Value& target_info) {
@@ -97,14 +113,9 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::OpenPopup(
              (opened.ok() ? std::string() : ": " + opened.error().ToString());
     return nullptr;
   }
-  window->page_ = connection.WaitForTarget(target_id, kCallTimeoutMs);
-  if (!window->page_) {
-    *error = "the popup window " + target_id + " did not attach";
-    Json::Value close(Json::objectValue);
-    close["targetId"] = target_id;
-    browser->Send("Target.closeTarget", close, nullptr);
-    return nullptr;
-  }
+  window->page_ = AttachedOrClosed(connection, *browser, target_id,
+                                   "the popup window", error);
+  if (!window->page_) return nullptr;
   // The window's own parts around the page: the address line above it.
   Json::Value measure(Json::objectValue);
   measure["expression"] =
@@ -148,14 +159,9 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::Open(
       return nullptr;
     }
     const std::string target_id = created.result()["targetId"].asString();
-    window->page_ = connection.WaitForTarget(target_id, kCallTimeoutMs);
-    if (!window->page_) {
-      *error = "the new window " + target_id + " did not attach";
-      Json::Value close(Json::objectValue);
-      close["targetId"] = target_id;
-      browser->Send("Target.closeTarget", close, nullptr);
-      return nullptr;
-    }
+    window->page_ = AttachedOrClosed(connection, *browser, target_id,
+                                     "the new window", error);
+    if (!window->page_) return nullptr;
   }
   const std::string target_id = window->page_->target_id();
   Json::Value which(Json::objectValue);

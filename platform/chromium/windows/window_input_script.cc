@@ -27,14 +27,19 @@ std::string WindowInputScript(const std::string& binding) {
          binding + "\");";
 }
 
-std::optional<PageInput> ParsePageInput(const std::string& payload) {
-  Json::Value report;
+bool ParseReportObject(const std::string& payload, Json::Value* report) {
   Json::CharReaderBuilder builder;
   std::string errors;
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!reader->parse(payload.data(), payload.data() + payload.size(), &report,
-                     &errors) ||
-      !report.isObject() || !report["x"].isInt() || !report["y"].isInt()) {
+  return reader->parse(payload.data(), payload.data() + payload.size(), report,
+                       &errors) &&
+         report->isObject();
+}
+
+std::optional<PageInput> ParsePageInput(const std::string& payload) {
+  Json::Value report;
+  if (!ParseReportObject(payload, &report) || !report["x"].isInt() ||
+      !report["y"].isInt()) {
     return std::nullopt;
   }
   const std::string kind = report.get("k", "").asString();

@@ -12,6 +12,8 @@
 #ifndef PLATFORM_CHROMIUM_WINDOWS_WINDOW_INPUT_SCRIPT_H_
 #define PLATFORM_CHROMIUM_WINDOWS_WINDOW_INPUT_SCRIPT_H_
 
+#include <json/json.h>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +31,9 @@ struct PageInput {
 };
 
 std::string WindowInputScript(const std::string& binding);
+
+// A page's report `payload` as a JSON object; false when it is not one.
+bool ParseReportObject(const std::string& payload, Json::Value* report);
 
 // The report of `payload`; nullopt when it is not one.
 std::optional<PageInput> ParsePageInput(const std::string& payload);
