@@ -72,6 +72,8 @@ cache = cache
 time_scale = 20
 
 [browser]
+; the demo's own browsing profile, kept between demo runs
+profile = browser-profile
 ; the demo sites' made-up names go to the demo listener
 host_map = MAP *.example.co.kr 127.0.0.1:$demo_port, MAP *.example.kr 127.0.0.1:$demo_port, MAP *.example.com 127.0.0.1:$demo_port
 
@@ -110,8 +112,11 @@ login=http://login.example.com/index.html
 browser="$install/corvane-browser"
 if [[ $headless -eq 0 ]]; then
   echo "== the browser host on a demo signup page and a demo login page"
-  echo "   click the start button, confirm in the service's page, watch the fill;"
-  echo "   close the browser window to go on"
+  echo "   signup page: click the start button, confirm in the service's page"
+  echo "   (inside the page), watch the form fill;"
+  echo "   login page: click the green LOGIN icon, click 로그인 in the small window"
+  echo "   that opens, watch the login go out (the toast shows bottom-right);"
+  echo "   close the browser windows to go on"
   "$browser" "$signup" "$login" 2> "$demo/browser.log" || true
 else
   shots="$demo/screenshots"

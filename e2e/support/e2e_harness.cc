@@ -298,7 +298,7 @@ std::string E2eHarness::StartAll(const E2eOptions& options) {
 
   ChromiumOptions chromium;
   chromium.binary = kE2eChromium;
-  chromium.headless = true;
+  chromium.headless = !options.windowed;
   chromium.user_data_dir = temp_dir_ + "/profile";
   fs::create_directories(chromium.user_data_dir);
   chromium.host_resolver_rules = HostResolverRules(demo_port_);

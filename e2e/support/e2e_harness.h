@@ -16,7 +16,8 @@
 //   5. the browser host as corvane-browser assembles it: the process-wide
 //      services (SQLite hives, libcurl network, files, random UUIDs, the
 //      client's keys, the three base addresses), the add-on loader and a
-//      headless Chromium with a fresh profile whose host resolver maps every
+//      headless (or, with E2eOptions::windowed, windowed) Chromium with a
+//      fresh profile whose host resolver maps every
 //      demo host name to the demo listener; the browser's version is
 //      recorded in the machine hive.
 //
@@ -58,6 +59,9 @@ struct E2eOptions {
   std::vector<std::string> addon_libraries;
   // Chromium's output goes to <temp>/chromium.log when true.
   bool keep_chromium_log = false;
+  // Chromium with windows on $DISPLAY (the add-ons' windows as popup
+  // windows on the screen), as a person uses it; headless otherwise.
+  bool windowed = false;
 };
 
 // True when the tests can run Chromium.

@@ -21,9 +21,11 @@ namespace corvane {
 
 class E2eTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() {
+  static void SetUpTestSuite() { StartHarness(E2eOptions()); }
+  // Starts the suite's harness with `options` and the built add-ons (a
+  // suite that wants other options calls it from its own SetUpTestSuite).
+  static void StartHarness(E2eOptions options) {
     if (!ChromiumAvailable()) return;
-    E2eOptions options;
     options.addon_libraries = BuiltAddonLibraries();
     Shared() = E2eHarness::Start(options, &StartError());
   }

@@ -314,6 +314,15 @@ Rect XWindowWatch::ScreenRect() {
   return {x, y, x + attributes.width, y + attributes.height};
 }
 
+void XWindowWatch::WatchScreen() {
+  State& s = *state_;
+  if (!s.display) return;
+  if (s.damage) XDamageDestroy(s.display, s.damage);
+  s.window = s.root;
+  s.damage = XDamageCreate(s.display, s.root, XDamageReportNonEmpty);
+  s.painted = true;
+}
+
 std::string ArtifactFolder() {
   const char* folder = getenv("E2E_ARTIFACTS");
   std::string path = folder && *folder

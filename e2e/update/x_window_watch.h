@@ -68,6 +68,10 @@ class XWindowWatch {
   // The watched window's position on the screen and size.
   Rect ScreenRect();
 
+  // Watches the whole screen (the root window: every window as it is
+  // stacked) from now on, for WaitForContent.
+  void WatchScreen();
+
  private:
   struct State;
   std::unique_ptr<State> state_;

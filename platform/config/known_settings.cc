@@ -28,8 +28,9 @@ constexpr KnownSetting kKnownSettings[] = {
 
     // The browser host: the Chromium binary, more Chromium flags, host
     // resolver rules (made-up site names to loopback listeners) and whether
-    // it runs without windows by default.
+    // it runs without windows by default; the lasting profile folder.
     {"browser", "path", K::kPath, nullptr},
+    {"browser", "profile", K::kPath, nullptr},
     {"browser", "flags", K::kText, nullptr},
     {"browser", "host_map", K::kText, nullptr},
     {"browser", "headless", K::kText, nullptr},

@@ -54,6 +54,10 @@ bool ParseBrowserArgs(const std::vector<std::string>& args, BrowserArgs* out,
       out->headless = true;
       continue;
     }
+    if (arg == "--temp-profile") {
+      out->temp_profile = true;
+      continue;
+    }
     if (arg == "--tab") {
       out->steps.push_back({StepKind::kTab, "", out->timeout_seconds});
       continue;
@@ -95,9 +99,12 @@ bool ParseBrowserArgs(const std::vector<std::string>& args, BrowserArgs* out,
 }
 
 std::string BrowserUsage() {
-  return "usage: corvane-browser [--headless] [--timeout SECONDS] [URL...] "
-         "[STEP...]\n"
+  return "usage: corvane-browser [--headless] [--temp-profile] "
+         "[--timeout SECONDS] [URL...] [STEP...]\n"
          "Runs Chromium with the registered add-ons. URLs open in tabs.\n"
+         "The profile ([browser] profile; default under the data folder)\n"
+         "lasts across runs; --temp-profile and automation runs use a\n"
+         "throwaway one. One corvane-browser at a time per profile.\n"
          "Automation steps run in order in the first tab, each within the\n"
          "last --timeout before it (30 seconds when none); then the program\n"
          "ends:\n"
@@ -119,7 +126,8 @@ std::string BrowserUsage() {
          "contains TEXT\n"
          "                        for the first tab\n"
          "Exit status 0 when every step succeeded, 1 with a one-line reason\n"
-         "otherwise. Settings: [browser] path, flags, host_map, headless.\n";
+         "otherwise. Settings: [browser] path, flags, host_map, headless,\n"
+         "profile.\n";
 }
 
 }  // namespace corvane

@@ -1,6 +1,11 @@
 // The command line of corvane-browser:
 //
-//   corvane-browser [--headless] [--timeout SECONDS] [URL...] [STEP...]
+//   corvane-browser [--headless] [--temp-profile] [--timeout SECONDS]
+//                   [URL...] [STEP...]
+//
+// --temp-profile runs on a throwaway profile folder (removed at the end)
+// instead of the lasting one of [browser] profile; automation runs (any
+// step given) always do.
 //
 // URLs open in tabs for people to use. The automation steps run in the
 // order given, in the first tab, each within the timeout in force where it
@@ -53,6 +58,7 @@ struct BrowserArgs {
   bool help = false;
   // Set by --headless; nullopt leaves it to the settings.
   std::optional<bool> headless;
+  bool temp_profile = false;
   // The last --timeout given (30 without one): the URLs' load timeout.
   int timeout_seconds = 30;
   std::vector<std::string> urls;

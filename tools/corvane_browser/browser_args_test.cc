@@ -77,6 +77,7 @@ TEST(BrowserArgsTest, ParsesUrlsStepsAndOptions) {
     EXPECT_EQ(args.urls, c.urls);
     EXPECT_EQ(args.steps, c.steps);
     EXPECT_FALSE(args.help);
+    EXPECT_FALSE(args.temp_profile);
   }
 }
 

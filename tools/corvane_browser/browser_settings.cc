@@ -25,6 +25,8 @@ bool ReadBrowserSettings(const Settings& settings, BrowserSettings* out,
   out->path = settings.Get("browser", "path", out->path);
   out->flags = SplitFlags(settings.Get("browser", "flags"));
   out->host_map = settings.Get("browser", "host_map");
+  out->profile = settings.Get("browser", "profile",
+                              DefaultDataFolder() + "/browser-profile");
   const std::string headless = AsciiLower(settings.Get("browser", "headless"));
   if (headless.empty() || headless == "false" || headless == "no" ||
       headless == "off" || headless == "0") {

@@ -6,6 +6,8 @@
 //              made-up site names reach a loopback listener
 //   headless=  true/false (yes/no, on/off, 1/0): the default when the
 //              command line has no --headless
+//   profile=   the lasting profile folder (default
+//              <data folder>/browser-profile)
 //
 // Pure functions; any thread.
 #ifndef TOOLS_CORVANE_BROWSER_BROWSER_SETTINGS_H_
@@ -23,6 +25,7 @@ struct BrowserSettings {
   std::vector<std::string> flags;
   std::string host_map;
   bool headless = false;
+  std::string profile;
 };
 
 // False with a one-line *error when headless= is not a yes/no word.

@@ -2,14 +2,19 @@
 // beside this test) headless against pages of a loopback server, with a
 // settings file and hives in a temporary folder.
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <iterator>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -72,6 +77,31 @@ document.getElementById('go').addEventListener('click', e => {
 });
 </script>)";
 
+// Elements a person could not click yet or at all: one placed a moment
+// after it is inserted (off the view until then), one under a cover, one
+// hidden.
+constexpr char kClickPage[] = R"(<!doctype html>
+<meta charset="utf-8"><title>Clicks</title>
+<button id="covered" style="position:absolute;left:10px;top:10px;width:80px;
+height:30px">Covered</button>
+<div id="cover" style="position:absolute;left:0;top:0;width:200px;
+height:100px"></div>
+<button id="hidden" style="visibility:hidden">Hidden</button>
+<script>
+const late = document.createElement('button');
+late.id = 'late';
+late.textContent = 'Late';
+late.style = 'position:absolute;left:-500px;top:200px;width:80px;height:30px';
+late.addEventListener('click', e => {
+  const done = document.createElement('p');
+  done.id = 'late-done';
+  done.textContent = 'clicked ' + e.isTrusted;
+  document.body.appendChild(done);
+});
+document.body.appendChild(late);
+setTimeout(() => { late.style.left = '300px'; }, 150);
+</script>)";
+
 struct Result {
   int exit_code = -1;
   std::string out;
@@ -89,6 +119,8 @@ class CorvaneBrowserProgramTest : public ::testing::Test {
     page.headers = {{"Content-Type", "text/html; charset=utf-8"}};
     page.body = kFormPage;
     server_.Serve("/form.html", page);
+    page.body = kClickPage;
+    server_.Serve("/click.html", page);
     std::string pattern = fs::temp_directory_path() / "corvane-browser-XXXXXX";
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     dir_ = pattern;
@@ -106,9 +138,28 @@ class CorvaneBrowserProgramTest : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
-  Result Run(const std::vector<std::string>& args) {
-    const std::string out_path = dir_ + "/stdout";
-    const std::string err_path = dir_ + "/stderr";
+  // A started program: its id and where its output goes.
+  struct Running {
+    pid_t pid = -1;
+    std::string out_path;
+    std::string err_path;
+  };
+
+  Result Run(const std::vector<std::string>& args,
+             const std::vector<std::string>& env = {}) {
+    return Finish(Spawn(args, env));
+  }
+
+  // Starts the program with `args` and `env` added to this environment;
+  // `name` keeps the output of programs running at once apart.
+  Running Spawn(const std::vector<std::string>& args,
+                const std::vector<std::string>& env = {},
+                const std::string& name = "run") {
+    Running running;
+    running.out_path = dir_ + "/" + name + ".stdout";
+    running.err_path = dir_ + "/" + name + ".stderr";
+    const std::string& out_path = running.out_path;
+    const std::string& err_path = running.err_path;
     std::string program = ProgramPath();
     std::vector<std::string> copies = {program};
     for (const std::string& arg : args) {
@@ -118,6 +169,7 @@ class CorvaneBrowserProgramTest : public ::testing::Test {
     for (std::string& arg : copies) argv.push_back(arg.data());
     argv.push_back(nullptr);
     std::vector<std::string> env_copies = {"CORVANE_SETTINGS=" + settings_};
+    env_copies.insert(env_copies.end(), env.begin(), env.end());
     for (char** e = environ; *e; ++e) {
       if (std::string(*e).rfind("CORVANE_SETTINGS=", 0) != 0) {
         env_copies.push_back(*e);
@@ -134,18 +186,23 @@ class CorvaneBrowserProgramTest : public ::testing::Test {
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
     posix_spawn_file_actions_addopen(&actions, 2, err_path.c_str(),
                                      O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    Result result;
-    const int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr,
-                                    argv.data(), envp.data());
+    const int spawned = posix_spawn(&running.pid, program.c_str(), &actions,
+                                    nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
-    if (spawned != 0) return result;
+    if (spawned != 0) running.pid = -1;
+    return running;
+  }
+
+  // Waits for the program's end.
+  static Result Finish(const Running& running) {
+    Result result;
+    if (running.pid < 0) return result;
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
+    if (waitpid(running.pid, &status, 0) == running.pid && WIFEXITED(status)) {
       result.exit_code = WEXITSTATUS(status);
     }
-    result.out = ReadFile(out_path);
-    result.err = ReadFile(err_path);
+    result.out = ReadFile(running.out_path);
+    result.err = ReadFile(running.err_path);
     return result;
   }
 
@@ -209,6 +266,25 @@ TEST_F(CorvaneBrowserProgramTest, StepListsGiveExitCodesAndOutput) {
        "1\n",
        "--window form.html: no window shows a page whose address contains "
        "form.html"},
+      {"a click waits until its element has settled where it is shown",
+       {"--open", "{base}/click.html", "--click", "#late", "--wait",
+        "#late-done", "--eval",
+        "document.getElementById('late-done')"
+        ".textContent"},
+       0,
+       "\"clicked true\"\n",
+       ""},
+      {"a click on a covered element says what the point hits",
+       {"--open", "{base}/click.html", "--timeout", "1", "--click", "#covered"},
+       1,
+       "",
+       "--click #covered: click #covered: the point (50, 25) hits "
+       "div#cover, not the element"},
+      {"a click on a hidden element",
+       {"--open", "{base}/click.html", "--timeout", "1", "--click", "#hidden"},
+       1,
+       "",
+       "the element is not visible"},
       {"--tab after --window runs in the tab again",
        {"--open", "{base}/form.html", "--tab", "--eval", "location.pathname"},
        0,
@@ -256,6 +332,88 @@ TEST_F(CorvaneBrowserProgramTest, RecordsTheChromiumVersionInTheMachineHive) {
   EXPECT_NE(result.out.find("Chrome/" + text.substr(0, dot + 1)),
             std::string::npos)
       << text << " " << result.out;
+}
+
+// Answers `path` with `page` and hands the first request's Cookie header
+// (or "(none)") to the returned future.
+std::shared_future<std::string> CookieOfFirstRequest(LoopbackHttpServer& server,
+                                                     const std::string& path,
+                                                     const std::string& page,
+                                                     const std::string& set) {
+  auto seen = std::make_shared<std::promise<std::string>>();
+  auto once = std::make_shared<std::once_flag>();
+  std::shared_future<std::string> cookie = seen->get_future().share();
+  server.Handle(path, [seen, once, page, set](const ServerRequest& request) {
+    std::string value = "(none)";
+    for (const auto& [name, text] : request.headers) {
+      if (name == "cookie" || name == "Cookie") value = text;
+    }
+    std::call_once(*once, [&] { seen->set_value(value); });
+    ServerResponse response;
+    response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+    if (!set.empty()) response.headers.push_back({"Set-Cookie", set});
+    response.body = page;
+    return response;
+  });
+  return cookie;
+}
+
+TEST_F(CorvaneBrowserProgramTest, APersonsProfileLastsAndIsHeldByOneRun) {
+  const std::string profile = dir_ + "/profile";
+  WriteFile(settings_, ReadFile(settings_) + "profile = " + profile + "\n");
+  const auto first =
+      CookieOfFirstRequest(server_, "/set.html", "<p>set</p>",
+                           "visit=lasting; Max-Age=3600; Path=/");
+  // A person's run (no steps): it ends on SIGTERM, as on a signal of the
+  // desktop's session.
+  Running run1 = Spawn({"{base}/set.html"}, {}, "run1");
+  ASSERT_EQ(first.wait_for(std::chrono::seconds(60)),
+            std::future_status::ready);
+  EXPECT_EQ(first.get(), "(none)");
+  // A second one on the same profile says so and ends.
+  const Result second = Run({"{base}/form.html"});
+  EXPECT_EQ(second.exit_code, 1);
+  EXPECT_NE(second.err.find("the profile " + profile +
+                            " is in use by another corvane-browser"),
+            std::string::npos)
+      << second.err;
+  EXPECT_EQ(std::count(second.err.begin(), second.err.end(), '\n'), 1)
+      << second.err;
+  kill(run1.pid, SIGTERM);
+  EXPECT_EQ(Finish(run1).exit_code, 0);
+
+  const auto again =
+      CookieOfFirstRequest(server_, "/check.html", "<p>check</p>", "");
+  Running run2 = Spawn({"{base}/check.html"}, {}, "run2");
+  ASSERT_EQ(again.wait_for(std::chrono::seconds(60)),
+            std::future_status::ready);
+  kill(run2.pid, SIGTERM);
+  EXPECT_EQ(Finish(run2).exit_code, 0);
+  EXPECT_EQ(again.get(), "visit=lasting");
+  EXPECT_TRUE(fs::exists(profile + "/Default"));
+}
+
+TEST_F(CorvaneBrowserProgramTest, ThrowawayProfilesAreGoneAfterTheRun) {
+  const std::string profile = dir_ + "/profile";
+  const std::string tmp = dir_ + "/tmp";
+  fs::create_directories(tmp);
+  WriteFile(settings_, ReadFile(settings_) + "profile = " + profile + "\n");
+  // An automation run.
+  const Result steps =
+      Run({"--open", "{base}/form.html", "--eval", "1"}, {"TMPDIR=" + tmp});
+  EXPECT_EQ(steps.exit_code, 0) << steps.err;
+  EXPECT_TRUE(fs::is_empty(tmp));
+  // A person's run asked for a throwaway profile.
+  const auto seen =
+      CookieOfFirstRequest(server_, "/temp.html", "<p>temp</p>", "");
+  Running run =
+      Spawn({"--temp-profile", "{base}/temp.html"}, {"TMPDIR=" + tmp}, "temp");
+  ASSERT_EQ(seen.wait_for(std::chrono::seconds(60)), std::future_status::ready);
+  EXPECT_FALSE(fs::is_empty(tmp));
+  kill(run.pid, SIGTERM);
+  EXPECT_EQ(Finish(run).exit_code, 0);
+  EXPECT_TRUE(fs::is_empty(tmp));
+  EXPECT_FALSE(fs::exists(profile));
 }
 
 }  // namespace

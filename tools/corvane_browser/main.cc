@@ -30,6 +30,7 @@
 #include "platform/linux/uuid_source/random_uuid_source.h"
 #include "tools/corvane_browser/automation.h"
 #include "tools/corvane_browser/browser_args.h"
+#include "tools/corvane_browser/browser_profile.h"
 #include "tools/corvane_browser/browser_settings.h"
 #include "tools/corvane_browser/browser_version_record.h"
 #include "tools/corvane_browser/loader_addon_source.h"
@@ -99,6 +100,14 @@ int Main(const std::vector<std::string>& argv) {
   options.extra_flags = browser_settings.flags;
   options.host_resolver_rules = browser_settings.host_map;
   options.headless = args.headless.value_or(browser_settings.headless);
+  // A person's run keeps its profile; a second one on it stops here.
+  std::unique_ptr<ProfileLock> profile_lock;
+  const std::string lasting = LastingProfileFor(browser_settings, args);
+  if (!lasting.empty()) {
+    profile_lock = ProfileLock::Acquire(lasting, &error);
+    if (!profile_lock) return Fail(error);
+    options.user_data_dir = lasting;
+  }
   if (!options.headless && !HasDisplay()) {
     std::cerr << "corvane-browser: no display; running headless\n";
     options.headless = true;

@@ -33,7 +33,7 @@ TEST(ChromiumArgumentsTest, FlagsFollowTheOptions) {
        false,
        false,
        "",
-       {"--remote-debugging-pipe"},
+       {"--remote-debugging-pipe", "--test-type"},
        {"--headless", "--no-sandbox"}},
       {"host map",
        true,

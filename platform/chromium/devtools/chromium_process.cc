@@ -46,7 +46,10 @@ std::vector<std::string> ChromiumArguments(const ChromiumOptions& options,
        {"--disable-gpu", "--disable-quic", "--no-first-run",
         "--no-default-browser-check", "--disable-background-networking",
         "--disable-component-update", "--disable-sync",
-        "--remote-debugging-pipe"}) {
+        "--remote-debugging-pipe",
+        // Keeps Chromium's warning bar about unusual flags (such as
+        // --host-resolver-rules) off the pages people see.
+        "--test-type"}) {
     args.push_back(flag);
   }
   if (as_root) args.push_back("--no-sandbox");

@@ -155,26 +155,91 @@ std::string WaitForSelector(const std::shared_ptr<DevToolsSession>& page,
          selector;
 }
 
+// The page's side of WaitUntilClickable: checks once per animation frame
+// (a hidden page draws none: there, every 16 ms) until the element can be
+// clicked or `ms` ran out; {x, y} or {failed: why}.
+constexpr char kClickableScript[] = R"JS((async (selector, ms) => {
+  const end = performance.now() + ms;
+  const frame = () => new Promise(resolve => {
+    if (document.visibilityState === 'hidden') setTimeout(resolve, 16);
+    else requestAnimationFrame(() => resolve());
+  });
+  const describe = e => e.tagName.toLowerCase() + (e.id ? '#' + e.id : '');
+  let scrolled = null;
+  let last = null;
+  let same = 0;
+  let why = '';
+  for (;;) {
+    const e = document.querySelector(selector);
+    if (!e) {
+      why = 'no element matches ' + selector;
+      last = null;
+    } else {
+      if (scrolled !== e) {
+        e.scrollIntoView({block: 'center', inline: 'center'});
+        scrolled = e;
+        last = null;
+      }
+      const r = e.getBoundingClientRect();
+      const shown = r.width > 0 && r.height > 0 &&
+          (!e.checkVisibility ||
+           e.checkVisibility({opacityProperty: true,
+                              visibilityProperty: true}));
+      if (!shown) {
+        why = 'the element is not visible';
+        last = null;
+      } else {
+        const box = [r.left, r.top, r.width, r.height].join();
+        same = box === last ? same + 1 : 0;
+        last = box;
+        const x = r.left + r.width / 2;
+        const y = r.top + r.height / 2;
+        if (same < 2) {
+          why = 'the element kept moving';
+        } else {
+          const hit = document.elementFromPoint(x, y);
+          if (hit && (hit === e || e.contains(hit))) return {x, y};
+          why = 'the point (' + Math.round(x) + ', ' + Math.round(y) +
+              ') hits ' + (hit ? describe(hit) : 'nothing') +
+              ', not the element';
+        }
+      }
+    }
+    if (performance.now() >= end) return {failed: why};
+    await frame();
+  }
+}))JS";
+
+std::string WaitUntilClickable(const std::shared_ptr<DevToolsSession>& page,
+                               const std::string& selector, Clock& clock,
+                               int64_t timeout_ms, Json::Value* point) {
+  const int64_t deadline = clock.NowMs() + timeout_ms;
+  std::string error = WaitForSelector(page, selector, true, clock, timeout_ms);
+  if (!error.empty()) return error;
+  // The page gives up a little before the call's own deadline, so its
+  // reason comes back.
+  const int64_t left = std::max<int64_t>(deadline - clock.NowMs(), 1);
+  const int64_t page_ms = std::max<int64_t>(left - 300, 0);
+  error =
+      EvaluateJson(page,
+                   std::string(kClickableScript) + "(" + JsString(selector) +
+                       ", " + std::to_string(page_ms) + ")",
+                   left, point);
+  if (!error.empty()) return "click " + selector + ": " + error;
+  if (point->isMember("failed")) {
+    return "click " + selector + ": " + (*point)["failed"].asString();
+  }
+  return "";
+}
+
 std::string ClickSelector(const std::shared_ptr<DevToolsSession>& page,
                           const std::string& selector, Clock& clock,
                           int64_t timeout_ms) {
   const int64_t deadline = clock.NowMs() + timeout_ms;
-  std::string error = WaitForSelector(page, selector, true, clock, timeout_ms);
-  if (!error.empty()) return error;
   Json::Value point;
-  error = EvaluateJson(
-      page,
-      "(() => { const e = document.querySelector(" + JsString(selector) +
-          ");"
-          "  e.scrollIntoView({block: 'center', inline: 'center'});"
-          "  const r = e.getBoundingClientRect();"
-          "  return {x: r.left + r.width / 2, y: r.top + r.height / 2,"
-          "          w: r.width, h: r.height}; })()",
-      std::max<int64_t>(deadline - clock.NowMs(), 1), &point);
-  if (!error.empty()) return "click " + selector + ": " + error;
-  if (point["w"].asDouble() <= 0 || point["h"].asDouble() <= 0) {
-    return "click " + selector + ": the element has no size";
-  }
+  std::string error =
+      WaitUntilClickable(page, selector, clock, timeout_ms, &point);
+  if (!error.empty()) return error;
   for (const char* type : {"mouseMoved", "mousePressed", "mouseReleased"}) {
     Json::Value params(Json::objectValue);
     params["type"] = type;

@@ -55,8 +55,18 @@ std::string WaitForSelector(const std::shared_ptr<DevToolsSession>& page,
                             const std::string& selector, bool present,
                             Clock& clock, int64_t timeout_ms);
 
-// Waits for `selector`, scrolls its first element into view and clicks its
-// centre with trusted mouse events (move, press, release).
+// Waits until `selector`'s first element can be clicked as a person
+// would: it is scrolled into the middle of the view, visible (a box, not
+// hidden by display, visibility or opacity), its box has stayed the same
+// over two animation frames, and the page's hit test at the box's centre
+// finds the element or one inside it. *point gets that centre (viewport
+// coordinates). At the deadline the error says which of these failed.
+std::string WaitUntilClickable(const std::shared_ptr<DevToolsSession>& page,
+                               const std::string& selector, Clock& clock,
+                               int64_t timeout_ms, Json::Value* point);
+
+// WaitUntilClickable, then a click at the element's centre with trusted
+// mouse events (move, press, release).
 std::string ClickSelector(const std::shared_ptr<DevToolsSession>& page,
                           const std::string& selector, Clock& clock,
                           int64_t timeout_ms);

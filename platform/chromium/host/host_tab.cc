@@ -99,6 +99,11 @@ void HostTab::ThreadMain() {
     // The browser's windows, as the add-ons look for them under it.
     std::optional<TabWindowTree> windows(std::in_place, desktop,
                                          page_->browser());
+    // On the screen, a press in the page is the person going back to the
+    // browser window.
+    if (chromium_desktop && !headless_) {
+      chromium_desktop->WatchTabPage(page_session_, windows->frame());
+    }
     page_->SetWindows(TabWindows{ToWindowId(windows->frame()),
                                  ToWindowId(windows->view()),
                                  ToWindowId(windows->document_window())});

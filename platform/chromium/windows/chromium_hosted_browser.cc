@@ -211,12 +211,25 @@ std::unique_ptr<HostedBrowser> ChromiumHostedBrowserHost::CreateHostedBrowser(
   if (!control) return nullptr;
   Hwnd top = parent;
   while (Hwnd up = windows_.GetParent(top)) top = up;
-  const Rect bounds = windows_.GetWindowRect(top).value_or(rect);
+  Rect bounds = windows_.GetWindowRect(top).value_or(rect);
+  if (launcher_) {
+    // A popup's page covers the client area.
+    const std::optional<Rect> client = windows_.GetClientRect(top);
+    const std::optional<Point> origin = windows_.ClientToScreen(top, {0, 0});
+    if (client && origin)
+      bounds = Rect::FromOriginSize(*origin, client->size());
+  }
   std::string error = "no connection to Chromium";
   std::unique_ptr<ChromiumWindow> window;
   if (DevToolsConnection* connection = connection_ ? connection_() : nullptr) {
     window = ChromiumWindow::Open(*connection, windows_.loop(), bounds,
-                                  windows_.IsWindowVisible(top), &error);
+                                  windows_.IsWindowVisible(top), &error, {},
+                                  launcher_);
+  }
+  if (window && on_input_) {
+    window->WatchInput([on_input = on_input_, top](const PageInput& input) {
+      on_input(top, input);
+    });
   }
   if (!window && log_) *log_ << "corvane-browser: " << error << "\n";
   return std::make_unique<ChromiumHostedBrowser>(

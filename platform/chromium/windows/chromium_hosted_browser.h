@@ -97,6 +97,13 @@ class ChromiumHostedBrowserHost : public HostedBrowserHost {
                             ConnectionSource connection, std::ostream* log)
       : windows_(windows), connection_(std::move(connection)), log_(log) {}
 
+  // With a launcher the controls' windows are popup windows whose page
+  // area is the top-level window's client area (ChromiumWindow).
+  void set_launcher(PopupLauncher* launcher) { launcher_ = launcher; }
+  // What the person does in a control's page, for its top-level window.
+  using InputHandler = std::function<void(Hwnd top, const PageInput&)>;
+  void set_on_input(InputHandler on_input) { on_input_ = std::move(on_input); }
+
   std::unique_ptr<HostedBrowser> CreateHostedBrowser(Hwnd parent,
                                                      int32_t control_id,
                                                      const Rect& rect) override;
@@ -105,6 +112,8 @@ class ChromiumHostedBrowserHost : public HostedBrowserHost {
   MirroringWindowManager& windows_;
   ConnectionSource connection_;
   std::ostream* log_;
+  PopupLauncher* launcher_ = nullptr;
+  InputHandler on_input_;
 };
 
 }  // namespace corvane

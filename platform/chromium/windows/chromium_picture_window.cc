@@ -52,7 +52,8 @@ std::optional<PictureMouse> PictureMouseFor(std::string_view kind, Point at,
 
 std::unique_ptr<ChromiumPictureWindow> ChromiumPictureWindow::Open(
     DevToolsConnection& connection, MemoryWindowManager& model,
-    MirroringWindowManager& windows, Hwnd h, std::string* error) {
+    MirroringWindowManager& windows, Hwnd h, std::string* error,
+    PopupLauncher* launcher) {
   const std::optional<Rect> rect = model.GetWindowRect(h);
   if (!rect) {
     *error = "the picture window is gone";
@@ -66,10 +67,12 @@ std::unique_ptr<ChromiumPictureWindow> ChromiumPictureWindow::Open(
   // Opened minimised: a window Chromium opens shown may keep its page
   // hidden (no frames, so no mouse) until it is restored; attaching below
   // restores it when the model window is visible.
-  std::unique_ptr<ChromiumWindow> window = ChromiumWindow::Open(
-      connection, model.loop(), *rect, /*visible=*/false, error, label);
+  std::unique_ptr<ChromiumWindow> window =
+      ChromiumWindow::Open(connection, model.loop(), *rect, /*visible=*/false,
+                           error, label, launcher);
   if (!window) return nullptr;
-  window->set_room(kRoom);
+  // A popup window's page area is the model window's already.
+  if (!window->popup()) window->set_room(kRoom);
   std::unique_ptr<ChromiumPictureWindow> picture(
       new ChromiumPictureWindow(model, windows, h, std::move(window)));
   picture->SetUpPage();
@@ -172,14 +175,7 @@ void ChromiumPictureWindow::OnReport(const std::string& payload) {
   // A hidden window gets no mouse.
   if (window_->closed() || !model_.IsWindowVisible(hwnd_)) return;
   Json::Value report;
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  if (!reader->parse(payload.data(), payload.data() + payload.size(), &report,
-                     &errors) ||
-      !report.isObject()) {
-    return;
-  }
+  if (!ParseReportObject(payload, &report)) return;
   const std::optional<Rect> client = model_.GetClientRect(hwnd_);
   if (!client) return;
   const Point at{report.get("x", 0).asInt(), report.get("y", 0).asInt()};

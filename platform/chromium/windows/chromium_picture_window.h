@@ -79,7 +79,8 @@ class ChromiumPictureWindow : public WindowMirror {
   // or Chromium refused.
   static std::unique_ptr<ChromiumPictureWindow> Open(
       DevToolsConnection& connection, MemoryWindowManager& model,
-      MirroringWindowManager& windows, Hwnd h, std::string* error);
+      MirroringWindowManager& windows, Hwnd h, std::string* error,
+      PopupLauncher* launcher = nullptr);
   // Detaches from the model window and closes the Chromium window.
   ~ChromiumPictureWindow() override;
   ChromiumPictureWindow(const ChromiumPictureWindow&) = delete;

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdio>
+#include <mutex>
 #include <string_view>
+
+#include "platform/chromium/windows/popup_launcher.h"
 
 namespace corvane {
 namespace {
@@ -22,41 +27,143 @@ std::string NextMarker(std::string_view label) {
   return marker;
 }
 
+// The session of a target just made, once attached; when it does not
+// attach, the target is closed and *error says so (`what` names it).
+std::shared_ptr<DevToolsSession> AttachedOrClosed(
+    DevToolsConnection& connection, DevToolsSession& browser,
+    const std::string& target_id, const std::string& what, std::string* error) {
+  std::shared_ptr<DevToolsSession> page =
+      connection.WaitForTarget(target_id, ChromiumWindow::kCallTimeoutMs);
+  if (!page) {
+    *error = what + " " + target_id + " did not attach";
+    Json::Value close(Json::objectValue);
+    close["targetId"] = target_id;
+    browser.Send("Target.closeTarget", close, nullptr);
+  }
+  return page;
+}
+
 }  // namespace
 
 bool ChromiumWindow::IsWindowTarget(const Json::Value& target_info) {
   if (!target_info.isObject()) return false;
   const std::string url = target_info.get("url", "").asString();
-  return url.compare(0, kMarker.size(), kMarker) == 0;
+  if (url.compare(0, kMarker.size(), kMarker) == 0) return true;
+  const std::string opener = target_info.get("openerId", "").asString();
+  return !opener.empty() && PopupLauncher::IsLauncherTarget(opener);
+}
+
+std::unique_ptr<ChromiumWindow> ChromiumWindow::OpenPopup(
+    DevToolsConnection& connection, MessageLoop& loop, const Rect& rect,
+    std::string* error, std::string_view label, PopupLauncher& launcher) {
+  std::shared_ptr<DevToolsSession> opener =
+      launcher.Page(connection, loop, error);
+  if (!opener) return nullptr;
+  std::shared_ptr<DevToolsSession> browser = connection.browser_session();
+  std::unique_ptr<ChromiumWindow> window(new ChromiumWindow(browser, loop));
+  window->popup_ = true;
+
+  // The popup attaches (on the reader thread) as a page whose opener is
+  // the launcher; the launcher opens one window at a time.
+  struct Found {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::string target_id;
+  };
+  auto found = std::make_shared<Found>();
+  const std::string opener_id = opener->target_id();
+  auto on_attached = [found, opener_id](const DevToolsEvent& event) {
+    const Json::Value& info = event.params["targetInfo"];
+    if (info.get("openerId", "").asString() != opener_id ||
+        info.get("type", "").asString() != "page") {
+      return;
+    }
+    std::lock_guard<std::mutex> lock(found->mutex);
+    if (found->target_id.empty()) {
+      found->target_id = info.get("targetId", "").asString();
+    }
+    found->changed.notify_all();
+  };
+  const auto on_browser =
+      browser->Subscribe("Target.attachedToTarget", on_attached);
+  const auto on_opener =
+      opener->Subscribe("Target.attachedToTarget", on_attached);
+  const std::string features =
+      "popup,noopener,left=" + std::to_string(rect.left) +
+      ",top=" + std::to_string(rect.top) +
+      ",width=" + std::to_string(std::max(rect.width(), 1)) +
+      ",height=" + std::to_string(std::max(rect.height(), 1));
+  Json::Value params(Json::objectValue);
+  params["expression"] = "void window.open('" + NextMarker(label) +
+                         "', '_blank', '" + features + "')";
+  params["userGesture"] = true;
+  const DevToolsReply opened =
+      opener->Call("Runtime.evaluate", params, kCallTimeoutMs);
+  std::string target_id;
+  if (opened.ok()) {
+    std::unique_lock<std::mutex> lock(found->mutex);
+    found->changed.wait_for(lock, std::chrono::milliseconds(kCallTimeoutMs),
+                            [&] { return !found->target_id.empty(); });
+    target_id = found->target_id;
+  }
+  browser->Unsubscribe(on_browser);
+  opener->Unsubscribe(on_opener);
+  if (target_id.empty()) {
+    *error = "cannot open a popup window" +
+             (opened.ok() ? std::string() : ": " + opened.error().ToString());
+    return nullptr;
+  }
+  window->page_ = AttachedOrClosed(connection, *browser, target_id,
+                                   "the popup window", error);
+  if (!window->page_) return nullptr;
+  // The window's own parts around the page: the address line above it.
+  Json::Value measure(Json::objectValue);
+  measure["expression"] =
+      "[outerWidth - innerWidth, outerHeight - innerHeight]";
+  measure["returnByValue"] = true;
+  const DevToolsReply frame =
+      window->page_->Call("Runtime.evaluate", measure, kCallTimeoutMs);
+  if (frame.ok()) {
+    const Json::Value& value = frame.result()["result"]["value"];
+    if (value.isArray() && value.size() == 2 && value[0].isInt() &&
+        value[1].isInt()) {
+      window->frame_ = {std::max(value[0].asInt(), 0),
+                        std::max(value[1].asInt(), 0)};
+    }
+  }
+  return window;
 }
 
 std::unique_ptr<ChromiumWindow> ChromiumWindow::Open(
     DevToolsConnection& connection, MessageLoop& loop, const Rect& rect,
-    bool visible, std::string* error, std::string_view label) {
+    bool visible, std::string* error, std::string_view label,
+    PopupLauncher* launcher) {
   std::shared_ptr<DevToolsSession> browser = connection.browser_session();
-  std::unique_ptr<ChromiumWindow> window(new ChromiumWindow(browser, loop));
-  Json::Value params(Json::objectValue);
-  params["url"] = NextMarker(label);
-  params["newWindow"] = true;
-  params["left"] = rect.left;
-  params["top"] = rect.top;
-  params["width"] = std::max(rect.width(), 1);
-  params["height"] = std::max(rect.height(), 1);
-  const DevToolsReply created =
-      browser->Call("Target.createTarget", params, kCallTimeoutMs);
-  if (!created.ok()) {
-    *error = "cannot open a window: " + created.error().ToString();
-    return nullptr;
+  std::unique_ptr<ChromiumWindow> window;
+  if (launcher) {
+    window = OpenPopup(connection, loop, rect, error, label, *launcher);
+    if (!window) return nullptr;
+  } else {
+    window.reset(new ChromiumWindow(browser, loop));
+    Json::Value params(Json::objectValue);
+    params["url"] = NextMarker(label);
+    params["newWindow"] = true;
+    params["left"] = rect.left;
+    params["top"] = rect.top;
+    params["width"] = std::max(rect.width(), 1);
+    params["height"] = std::max(rect.height(), 1);
+    const DevToolsReply created =
+        browser->Call("Target.createTarget", params, kCallTimeoutMs);
+    if (!created.ok()) {
+      *error = "cannot open a window: " + created.error().ToString();
+      return nullptr;
+    }
+    const std::string target_id = created.result()["targetId"].asString();
+    window->page_ = AttachedOrClosed(connection, *browser, target_id,
+                                     "the new window", error);
+    if (!window->page_) return nullptr;
   }
-  const std::string target_id = created.result()["targetId"].asString();
-  window->page_ = connection.WaitForTarget(target_id, kCallTimeoutMs);
-  if (!window->page_) {
-    *error = "the new window " + target_id + " did not attach";
-    Json::Value close(Json::objectValue);
-    close["targetId"] = target_id;
-    browser->Send("Target.closeTarget", close, nullptr);
-    return nullptr;
-  }
+  const std::string target_id = window->page_->target_id();
   Json::Value which(Json::objectValue);
   which["targetId"] = target_id;
   const DevToolsReply found =
@@ -67,7 +174,7 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::Open(
     return nullptr;
   }
   window->window_id_ = found.result()["windowId"].asInt64();
-  window->ApplyViewport(rect);
+  if (!window->popup_) window->ApplyViewport(rect);
 
   // The target's end comes as an event of the browser's session, on the
   // reader thread (or whatever loop that session has): hand it over.
@@ -82,18 +189,92 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::Open(
           if (auto self = weak.lock()) (*self)->OnTargetGone();
         });
       });
-  if (!visible) {
-    MirroredState hidden;
-    hidden.rect = rect;
-    window->Apply(hidden);
+  if (window->popup_ || !visible) {
+    // A popup is put exactly in place (or off the screen) at once.
+    MirroredState state;
+    state.rect = rect;
+    state.client = rect;
+    state.visible = visible;
+    window->Apply(state);
   }
   return window;
+}
+
+void ChromiumWindow::WatchInput(
+    std::function<void(const PageInput&)> on_input) {
+  if (closed_ || !page_) return;
+  if (input_subscription_) page_->Unsubscribe(input_subscription_);
+  std::weak_ptr<ChromiumWindow*> weak = self_;
+  MessageLoop* loop = &loop_;
+  auto shared = std::make_shared<std::function<void(const PageInput&)>>(
+      std::move(on_input));
+  input_subscription_ =
+      WatchPageInput(page_, [weak, loop, shared](const PageInput& input) {
+        loop->PostTask([weak, shared, input] {
+          if (auto self = weak.lock(); self && !(*self)->closed_) {
+            (*shared)(input);
+          }
+        });
+      });
+}
+
+void ChromiumWindow::SetBounds(const Json::Value& bounds) {
+  Json::Value params(Json::objectValue);
+  params["windowId"] = static_cast<Json::Int64>(window_id_);
+  params["bounds"] = bounds;
+  browser_->Call("Browser.setWindowBounds", params, kCallTimeoutMs);
+}
+
+void ChromiumWindow::ApplyPopup(const MirroredState& state) {
+  const bool was_hidden = !shown_ || !shown_->visible;
+  Json::Value bounds(Json::objectValue);
+  if (!state.visible) {
+    if (shown_ && !shown_->visible) return;
+    // Off the screen first (a minimised window takes no bounds); then
+    // minimised where a window manager does that.
+    bounds["windowState"] = "normal";
+    SetBounds(bounds);
+    bounds = Json::Value(Json::objectValue);
+    bounds["left"] = kOffScreen.left;
+    bounds["top"] = kOffScreen.top;
+    bounds["width"] = kOffScreen.width();
+    bounds["height"] = kOffScreen.height();
+    SetBounds(bounds);
+    bounds = Json::Value(Json::objectValue);
+    bounds["windowState"] = "minimized";
+    SetBounds(bounds);
+    return;
+  }
+  if (was_hidden) {
+    bounds["windowState"] = "normal";
+    SetBounds(bounds);
+  }
+  const Rect& page = state.client.width() > 0 || state.client.height() > 0
+                         ? state.client
+                         : state.rect;
+  if (!was_hidden && shown_->client == state.client &&
+      shown_->rect == state.rect) {
+    return;
+  }
+  bounds = Json::Value(Json::objectValue);
+  bounds["left"] = page.left - frame_.width / 2;
+  bounds["top"] = page.top - frame_.height;
+  bounds["width"] = std::max(page.width() + frame_.width, 1);
+  bounds["height"] = std::max(page.height() + frame_.height, 1);
+  SetBounds(bounds);
 }
 
 ChromiumWindow::~ChromiumWindow() { Close(); }
 
 void ChromiumWindow::Apply(const MirroredState& state) {
   if (closed_) return;
+  if (popup_) {
+    ApplyPopup(state);
+    const bool opacity_changed = !shown_ || shown_->alpha != state.alpha;
+    shown_ = state;
+    if (opacity_changed) ApplyOpacity();
+    return;
+  }
   std::shared_ptr<DevToolsSession>& browser = browser_;
   const bool was_minimized = !shown_ || !shown_->visible;
   Json::Value params(Json::objectValue);
@@ -175,6 +356,8 @@ void ChromiumWindow::Close() {
   std::shared_ptr<DevToolsSession>& browser = browser_;
   if (detach_subscription_) browser->Unsubscribe(detach_subscription_);
   detach_subscription_ = 0;
+  if (input_subscription_ && page_) page_->Unsubscribe(input_subscription_);
+  input_subscription_ = 0;
   if (page_ && page_->attached()) {
     Json::Value params(Json::objectValue);
     params["targetId"] = page_->target_id();

@@ -16,6 +16,13 @@
 // the model window's size (Emulation.setDeviceMetricsOverride), and the
 // page lays out and draws exactly as the window it stands for.
 //
+// In a windowed Chromium the window is opened as a popup window through a
+// PopupLauncher (no tab strip, no toolbar, a read-only address line above
+// the page): its page area is the model window's client area, at the
+// client area's place on the screen, measured from the window's own frame
+// when it opens. A hidden model window's popup is moved off the screen and
+// minimised (without a window manager minimising does nothing).
+//
 // When Chromium closes the window (the user closed it, or the browser
 // ended) the window is closed, the optional on_gone callback runs on the
 // loop, and further calls do nothing.
@@ -38,6 +45,7 @@
 #include "platform/api/message_loop.h"
 #include "platform/api/window/window_types.h"
 #include "platform/chromium/devtools/devtools_connection.h"
+#include "platform/chromium/windows/window_input_script.h"
 #include "platform/gtk/window_system/window_mirror.h"
 
 namespace corvane {
@@ -52,24 +60,30 @@ struct ChromiumWindowBounds {
 // window is opened; null while there is none (not yet, or no longer).
 using ConnectionSource = std::function<DevToolsConnection*()>;
 
+class PopupLauncher;
+
 class ChromiumWindow : public WindowMirror {
  public:
   // Deadline of each protocol call the window makes.
   static constexpr int64_t kCallTimeoutMs = 10000;
 
-  // Whether a target (the protocol's TargetInfo) is a window opened here.
+  // Where a hidden popup window goes: off every screen.
+  static constexpr Rect kOffScreen{-20000, 0, -19800, 200};
+
+  // Whether a target (the protocol's TargetInfo) is a window opened here
+  // (a marked page, or a popup a PopupLauncher opened).
   static bool IsWindowTarget(const Json::Value& target_info);
 
   // Opens a new window over `rect` (screen coordinates), minimised unless
   // `visible`. `label` (letters, digits and '-' only; may be empty) is
   // added to the blank page's address marker, so that the window can be
-  // told by its address. nullptr with *error when Chromium refused or did
-  // not answer.
-  static std::unique_ptr<ChromiumWindow> Open(DevToolsConnection& connection,
-                                              MessageLoop& loop,
-                                              const Rect& rect, bool visible,
-                                              std::string* error,
-                                              std::string_view label = {});
+  // told by its address. With a `launcher` the window is a popup window
+  // whose page area covers `rect`. nullptr with *error when Chromium
+  // refused or did not answer.
+  static std::unique_ptr<ChromiumWindow> Open(
+      DevToolsConnection& connection, MessageLoop& loop, const Rect& rect,
+      bool visible, std::string* error, std::string_view label = {},
+      PopupLauncher* launcher = nullptr);
   // Closes the target.
   ~ChromiumWindow() override;
   ChromiumWindow(const ChromiumWindow&) = delete;
@@ -92,6 +106,12 @@ class ChromiumWindow : public WindowMirror {
   // headless window needs some 90 pixels of height.
   void set_room(Size room) { room_ = room; }
 
+  // Whether the window is a popup window (opened through a launcher).
+  bool popup() const { return popup_; }
+  // The page's press, mouse move and mouse leave reports, on the loop,
+  // from now on (WatchPageInput).
+  void WatchInput(std::function<void(const PageInput&)> on_input);
+
   // WindowMirror.
   void Apply(const MirroredState& state) override;
   void Activate() override;
@@ -108,6 +128,11 @@ class ChromiumWindow : public WindowMirror {
  private:
   ChromiumWindow(std::shared_ptr<DevToolsSession> browser, MessageLoop& loop)
       : browser_(std::move(browser)), loop_(loop) {}
+  static std::unique_ptr<ChromiumWindow> OpenPopup(
+      DevToolsConnection& connection, MessageLoop& loop, const Rect& rect,
+      std::string* error, std::string_view label, PopupLauncher& launcher);
+  void ApplyPopup(const MirroredState& state);
+  void SetBounds(const Json::Value& bounds);
   void ApplyOpacity();
   void ApplyViewport(const Rect& rect);
   void OnTargetGone();
@@ -127,6 +152,11 @@ class ChromiumWindow : public WindowMirror {
   // The page's viewport size last set.
   Size viewport_;
   Size room_;
+  bool popup_ = false;
+  // A popup window's own parts around its page: the address line's height
+  // (and any side borders' width).
+  Size frame_;
+  DevToolsSession::SubscriptionId input_subscription_ = 0;
   std::function<void()> on_gone_;
   bool closed_ = false;
 };

@@ -9,6 +9,14 @@
 // time such a window is shown. The model supports layered windows: their
 // opacity is shown as page style.
 //
+// With a screen (Options::headless false) the windows are popup windows
+// opened through a PopupLauncher, their page areas exactly the model
+// windows' client areas, and what a person does on the screen comes back
+// into the model: a press in a window's page activates its model window
+// (a press in the tab's page the browser window, WatchTabPage), the mouse
+// over a window's page is the model's cursor, and leaving it puts the
+// cursor outside the window.
+//
 // Monitors: one, the screen Chromium reports (ChromiumDisplay). Cursor,
 // capture and keyboard language: the model's (MemoryInputState). Message
 // boxes: written to the log and answered with their default button
@@ -34,6 +42,7 @@
 #include "platform/chromium/windows/chromium_picture_window.h"
 #include "platform/chromium/windows/console_message_boxes.h"
 #include "platform/chromium/windows/dialog_message_boxes.h"
+#include "platform/chromium/windows/popup_launcher.h"
 #include "platform/gtk/window_system/mirroring_window_manager.h"
 #include "platform/memory/window/memory_input_state.h"
 #include "platform/memory/window/memory_window_manager.h"
@@ -72,6 +81,12 @@ class ChromiumWindowSystem : public WindowSystem {
   }
   HostedBrowserHost& hosted_browsers() { return hosted_; }
 
+  // What a person does in the tab's own page on the screen: a press in it
+  // activates `frame` (the browser window) in the model, so the add-ons'
+  // windows learn that the person went back to the browser. Windowed
+  // only; `page` outlives the window system.
+  void WatchTabPage(const std::shared_ptr<DevToolsSession>& page, Hwnd frame);
+
   MirroringWindowManager& mirroring() { return mirroring_; }
   MemoryInputState& input_state() { return input_; }
   // The Chromium window showing picture window h; null before h was first
@@ -88,7 +103,14 @@ class ChromiumWindowSystem : public WindowSystem {
   bool headless_;
   ConnectionSource connection_;
   std::ostream* log_;
+  // Windowed only: where the popup windows open from. Before the windows
+  // opened from it, which go first.
+  std::unique_ptr<PopupLauncher> launcher_;
   ChromiumHostedBrowserHost hosted_;
+  // The page input of a hosted control's window, for its top-level window.
+  void OnWindowInput(Hwnd top, const PageInput& input);
+  std::shared_ptr<DevToolsSession> tab_page_;
+  DevToolsSession::SubscriptionId tab_input_ = 0;
   // Opens h's picture window (the mirroring manager asks).
   void OpenPictureWindow(Hwnd h);
   // Last: they detach from the mirroring manager as they go.

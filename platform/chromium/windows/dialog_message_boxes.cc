@@ -105,8 +105,8 @@ int32_t DialogMessageBoxes::Show(const MessageBoxRequest& request) {
   std::string error;
   std::unique_ptr<ChromiumWindow> window;
   if (connection) {
-    window =
-        ChromiumWindow::Open(*connection, windows_.loop(), rect, true, &error);
+    window = ChromiumWindow::Open(*connection, windows_.loop(), rect, true,
+                                  &error, "dialog", launcher_);
   }
   if (!window) {
     const int32_t answer = DefaultAnswer(request.buttons);

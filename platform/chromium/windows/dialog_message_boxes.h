@@ -40,12 +40,16 @@ class DialogMessageBoxes : public MessageBoxes {
         connection_(std::move(connection)),
         log_(log) {}
 
+  // With a launcher the dialogs are popup windows (ChromiumWindow).
+  void set_launcher(PopupLauncher* launcher) { launcher_ = launcher; }
+
   int32_t Show(const MessageBoxRequest& request) override;
 
  private:
   WindowManager& windows_;
   Display& display_;
   ConnectionSource connection_;
+  PopupLauncher* launcher_ = nullptr;
   std::ostream& log_;
 };
 

@@ -22,6 +22,10 @@ std::optional<MirroredState> MirroringWindowManager::StateOf(Hwnd h) {
   if (!rect) return std::nullopt;
   MirroredState state;
   state.rect = *rect;
+  const std::optional<Rect> client = inner_.GetClientRect(h);
+  const std::optional<Point> origin = inner_.ClientToScreen(h, {0, 0});
+  state.client =
+      client && origin ? Rect::FromOriginSize(*origin, client->size()) : *rect;
   state.visible = inner_.IsWindowVisible(h);
   const uint32_t ex_style = inner_.GetExStyle(h);
   state.topmost = (ex_style & WS_EX_TOPMOST) != 0;

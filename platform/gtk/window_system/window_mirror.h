@@ -21,7 +21,8 @@
 namespace corvane {
 
 struct MirroredState {
-  Rect rect;  // screen coordinates: the toolkit window's outer rectangle
+  Rect rect;    // screen coordinates: the toolkit window's outer rectangle
+  Rect client;  // screen coordinates: the window's client area
   bool visible = false;
   bool topmost = false;
   // Opacity while the window is layered with an alpha value; nullopt when
