@@ -205,8 +205,8 @@ class KeploRunTest : public ::testing::Test {
     p.values = &values_;
     p.clock = &clock_;
     KeploConfig c;
-    c.service_host = server_.BaseUrl();
-    c.update_host = server_.BaseUrl();
+    c.service_host = host_.empty() ? server_.BaseUrl() : host_;
+    c.update_host = c.service_host;
     c.update_public_key = TestKeySet(0).update_public_key_b64;
     c.browser_process = browser_name_;
     c.close_timings = CloseTimings{60000, 60000};
@@ -281,6 +281,7 @@ class KeploRunTest : public ::testing::Test {
   std::unique_ptr<CKeploApp> app_;
   bool ended_ = false;
   std::string root_, home_, browser_name_;
+  std::string host_;  // the service's address when not server_'s
 };
 
 }  // namespace corvane
