@@ -25,8 +25,8 @@
 #include "service/service_handlers.h"
 #include "service/service_listener.h"
 #include "service/service_store.h"
-#include "updater/report_text.h"
 #include "updater/bundle_check.h"
+#include "updater/report_text.h"
 #include "updater/version_reply.h"
 
 namespace corvane {

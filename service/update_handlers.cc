@@ -78,16 +78,14 @@ ServiceReply ServiceHandlers::VersionQuery() {
   }
   // Members without spaces and without escapes: the updater's flat reader
   // takes every value exactly as it stands.
-  std::string body = "{\"downloadUrl\":\"" + download_url +
-                     "\",\"infoUrl\":\"" + info_url + "\",\"name\":\"" +
-                     version->name + "\",\"clientVersion\":\"" +
-                     version->client_version + "\",\"forcedUpdate\":\"" +
-                     (version->forced_update ? "Y" : "N") + "\",\"sha256\":\"" +
-                     offer.sha256_hex + "\",\"size\":\"" +
-                     std::to_string(offer.size) + "\",\"kind\":\"" +
-                     offer.kind + "\",\"expires\":\"" +
-                     std::to_string(offer.expires) + "\",\"signature\":\"" +
-                     signature + "\"}";
+  std::string body =
+      "{\"downloadUrl\":\"" + download_url + "\",\"infoUrl\":\"" + info_url +
+      "\",\"name\":\"" + version->name + "\",\"clientVersion\":\"" +
+      version->client_version + "\",\"forcedUpdate\":\"" +
+      (version->forced_update ? "Y" : "N") + "\",\"sha256\":\"" +
+      offer.sha256_hex + "\",\"size\":\"" + std::to_string(offer.size) +
+      "\",\"kind\":\"" + offer.kind + "\",\"expires\":\"" +
+      std::to_string(offer.expires) + "\",\"signature\":\"" + signature + "\"}";
   return JsonReply(std::move(body));
 }
 

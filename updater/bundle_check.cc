@@ -75,8 +75,8 @@ BundleCheck CheckReply(const VersionReply& reply, const UpdateTrust& trust,
   std::optional<UpdateOffer> offer = OfferOfReply(reply, trust);
   const std::string message =
       offer ? UpdateSignatureMessage(*offer) : std::string();
-  if (message.empty() || !VerifyUpdateSignature(trust.public_key_b64, message,
-                                                reply.signature)) {
+  if (message.empty() ||
+      !VerifyUpdateSignature(trust.public_key_b64, message, reply.signature)) {
     run->last_error = "bundle_signature_invalid";
     return BundleCheck::kSignatureInvalid;
   }

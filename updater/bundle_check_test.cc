@@ -39,9 +39,9 @@ class BundleCheckTest : public ::testing::Test {
     return reply;
   }
   static void Sign(VersionReply* reply, const UpdateTrust& trust) {
-    EXPECT_TRUE(SignUpdate(
-        kSeed, UpdateSignatureMessage(*OfferOfReply(*reply, trust)),
-        &reply->signature));
+    EXPECT_TRUE(SignUpdate(kSeed,
+                           UpdateSignatureMessage(*OfferOfReply(*reply, trust)),
+                           &reply->signature));
   }
 
   MemoryFiles files_;
@@ -70,40 +70,34 @@ TEST_F(BundleCheckTest, EachSignedFieldChangedIsRefused) {
     const char* what;
     void (*change)(VersionReply*, UpdateTrust*);
   } kChanges[] = {
-      {"version", [](VersionReply* r, UpdateTrust*) {
-         r->server_version = "1.4.0.0";
-       }},
-      {"sha256", [](VersionReply* r, UpdateTrust*) {
-         r->sha256 = kEmptySha256;
-       }},
+      {"version",
+       [](VersionReply* r, UpdateTrust*) { r->server_version = "1.4.0.0"; }},
+      {"sha256",
+       [](VersionReply* r, UpdateTrust*) { r->sha256 = kEmptySha256; }},
       {"size", [](VersionReply* r, UpdateTrust*) { r->bundle_size = "13"; }},
-      {"kind", [](VersionReply* r, UpdateTrust*) {
-         r->bundle_kind = "program";
-       }},
-      {"name", [](VersionReply* r, UpdateTrust*) {
-         r->bundle_name = u"other.zip";
-       }},
-      {"forced", [](VersionReply* r, UpdateTrust*) {
-         r->forced_update = true;
-       }},
-      {"expires", [](VersionReply* r, UpdateTrust*) {
+      {"kind",
+       [](VersionReply* r, UpdateTrust*) { r->bundle_kind = "program"; }},
+      {"name",
+       [](VersionReply* r, UpdateTrust*) { r->bundle_name = u"other.zip"; }},
+      {"forced",
+       [](VersionReply* r, UpdateTrust*) { r->forced_update = true; }},
+      {"expires",
+       [](VersionReply* r, UpdateTrust*) {
          r->expires = std::to_string(kNow + 3600);
        }},
       {"product", [](VersionReply*, UpdateTrust* t) { t->product = "other"; }},
       {"channel", [](VersionReply*, UpdateTrust* t) { t->channel = "beta"; }},
       {"no key", [](VersionReply*, UpdateTrust* t) { t->public_key_b64 = ""; }},
-      {"no signature", [](VersionReply* r, UpdateTrust*) {
-         r->signature.clear();
-       }},
-      {"garbage signature", [](VersionReply* r, UpdateTrust*) {
+      {"no signature",
+       [](VersionReply* r, UpdateTrust*) { r->signature.clear(); }},
+      {"garbage signature",
+       [](VersionReply* r, UpdateTrust*) {
          r->signature = "not base64 at all!";
        }},
-      {"size not a number", [](VersionReply* r, UpdateTrust*) {
-         r->bundle_size = "12 ";
-       }},
-      {"expiry missing", [](VersionReply* r, UpdateTrust*) {
-         r->expires.clear();
-       }},
+      {"size not a number",
+       [](VersionReply* r, UpdateTrust*) { r->bundle_size = "12 "; }},
+      {"expiry missing",
+       [](VersionReply* r, UpdateTrust*) { r->expires.clear(); }},
   };
   for (const auto& c : kChanges) {
     VersionReply reply = Signed();

@@ -65,18 +65,19 @@ bool BundleExtractor::ExtractBundle(const std::u16string& bundle_name,
   std::vector<std::string> paths;
   for (size_t i = 0; i < files.size(); ++i) {
     const ZipEntryInfo& info = files[i];
-    int position = 50 - static_cast<int>(static_cast<double>(i) /
-                                         static_cast<double>(files.size()) *
-                                         -50.0);
-    view_.SetStatus(view_.Text(kTextExtractingFile) +
-                        ToWide(EntryFileName(info.name)),
-                    position);
+    int position =
+        50 - static_cast<int>(static_cast<double>(i) /
+                              static_cast<double>(files.size()) * -50.0);
+    view_.SetStatus(
+        view_.Text(kTextExtractingFile) + ToWide(EntryFileName(info.name)),
+        position);
     if (!StageEntry(*archive, indices[i], info, home, staging)) {
       return fail(info.name);
     }
     paths.push_back(info.name);
     size_t slash = info.name.find_last_of('/');
-    if (slash != std::string::npos) folders.push_back(info.name.substr(0, slash));
+    if (slash != std::string::npos)
+      folders.push_back(info.name.substr(0, slash));
   }
   archive.reset();
   // Every staged byte is on the disk before the switch is recorded.
@@ -236,10 +237,9 @@ bool BundleExtractor::StageEntry(ZipArchive& archive, uint64_t index,
   } else if (files_.IsExecutable(home + info.name)) {
     mode = 0755;
   }
-  return files_.WriteNewFile(staged, mode, /*durable=*/false,
-                             [&](ByteSink& sink) {
-                               return archive.ReadEntry(index, sink);
-                             });
+  return files_.WriteNewFile(
+      staged, mode, /*durable=*/false,
+      [&](ByteSink& sink) { return archive.ReadEntry(index, sink); });
 }
 
 bool BundleExtractor::EnsureFolder(const std::string& folder) {

@@ -90,9 +90,8 @@ class BundleExtractor {
                    std::vector<ZipEntryInfo>* files,
                    std::vector<uint64_t>* indices,
                    std::vector<std::string>* folders, RunRecord* run);
-  bool StageEntry(ZipArchive& archive, uint64_t index,
-                  const ZipEntryInfo& info, const std::string& home,
-                  const std::string& staging);
+  bool StageEntry(ZipArchive& archive, uint64_t index, const ZipEntryInfo& info,
+                  const std::string& home, const std::string& staging);
   bool EnsureFolder(const std::string& folder);
 
   Files& files_;

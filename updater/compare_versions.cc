@@ -9,9 +9,9 @@ std::optional<VersionNumbers> ParseVersion(std::string_view text) {
   size_t start = 0;
   for (;;) {
     size_t dot = text.find('.', start);
-    std::string_view digits = text.substr(
-        start, dot == std::string_view::npos ? std::string_view::npos
-                                             : dot - start);
+    std::string_view digits = text.substr(start, dot == std::string_view::npos
+                                                     ? std::string_view::npos
+                                                     : dot - start);
     if (part >= numbers.size() || digits.empty() ||
         digits.size() > kMaxDigits || (digits.size() > 1 && digits[0] == '0')) {
       return std::nullopt;

@@ -53,7 +53,8 @@ bool InstallSwitch::MakeFolders(const std::vector<std::string>& folders,
   std::vector<std::string> missing;
   std::set<std::string> seen;
   for (const std::string& folder : folders) {
-    for (size_t slash = folder.find('/');; slash = folder.find('/', slash + 1)) {
+    for (size_t slash = folder.find('/');;
+         slash = folder.find('/', slash + 1)) {
       std::string part = folder.substr(0, slash);
       if (!part.empty() && seen.insert(part).second &&
           !files_.IsFolder(home_ + part)) {
@@ -154,9 +155,8 @@ bool InstallSwitch::WriteLines(const std::string& path,
   const std::string temp = path + ".tmp";
   files_.Remove(temp);
   const bool written =
-      files_.WriteNewFile(temp, 0600, /*durable=*/true, [&](ByteSink& sink) {
-        return sink.Write(text);
-      });
+      files_.WriteNewFile(temp, 0600, /*durable=*/true,
+                          [&](ByteSink& sink) { return sink.Write(text); });
   if (!written || !files_.Rename(temp, path)) {
     files_.Remove(temp);
     return false;

@@ -92,8 +92,8 @@ class InstallSwitch {
   void RemoveMadeFolders();
 
   Files& files_;
-  std::string home_;     // ends with '/'
-  std::string switch_;   // home_ + kSwitchFolderName + "/"
+  std::string home_;    // ends with '/'
+  std::string switch_;  // home_ + kSwitchFolderName + "/"
 };
 
 }  // namespace corvane

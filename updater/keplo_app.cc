@@ -39,8 +39,9 @@ void CKeploApp::RemoveOldWorkFolders() {
   for (const std::string& name : files.ListFolder(temp)) {
     std::optional<int64_t> pid = WorkFolderOwner(name);
     if (!pid) continue;
-    bool alive = std::any_of(running.begin(), running.end(),
-                             [&](const ProcessInfo& p) { return p.pid == *pid; });
+    bool alive =
+        std::any_of(running.begin(), running.end(),
+                    [&](const ProcessInfo& p) { return p.pid == *pid; });
     if (!alive) files.RemoveTree(temp + name);
   }
 }

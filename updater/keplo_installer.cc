@@ -30,8 +30,7 @@ InstallOutcome KeploInstaller::InstallChecked(
   const std::string bundle = ToUtf8(reply.bundle_name);
   const std::string work = parts_.folders->WorkFolder();
   if (CheckBundle(*parts_.files, work + bundle, reply, parts_.trust,
-                  parts_.clock->UnixSeconds(),
-                  record) != BundleCheck::kValid) {
+                  parts_.clock->UnixSeconds(), record) != BundleCheck::kValid) {
     return {false, kTextUpdateFailed};
   }
   // The signed version must still be newer than the installed one.

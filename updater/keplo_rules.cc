@@ -17,9 +17,9 @@ VersionOutcome DecideVersionResult(std::string_view installed_version,
     case -1:
       break;
     case kVersionMalformed:
-      return {VersionDecision::kStop,
-              ParseVersion(installed_version) ? "offered_version_malformed"
-                                              : "installed_version_malformed"};
+      return {VersionDecision::kStop, ParseVersion(installed_version)
+                                          ? "offered_version_malformed"
+                                          : "installed_version_malformed"};
     default:  // the same version, or an older one: never installed
       return {VersionDecision::kStop, "already updated"};
   }

@@ -26,9 +26,10 @@ struct VersionOutcome {
 
 // Compares the versions and checks the reply's values in the run's order:
 // "installed_version_malformed" or "offered_version_malformed" (see
-// compare_versions.h); "already updated" (the same or an older offer); "data url is null", "data url is not http", "data
-// file name is null"; then (not forced) "doc url is null", "doc url is not
-// http". The "http" test is case-sensitive on the first four characters.
+// compare_versions.h); "already updated" (the same or an older offer); "data
+// url is null", "data url is not http", "data file name is null"; then (not
+// forced) "doc url is null", "doc url is not http". The "http" test is
+// case-sensitive on the first four characters.
 VersionOutcome DecideVersionResult(std::string_view installed_version,
                                    const VersionReply& reply);
 

@@ -181,11 +181,11 @@ class KeploRunTest : public ::testing::Test {
         TestOffer(version, bundle.bytes, name, bundle.kind, forced);
     UpdateOffer shown = offer;
     if (bundle.change_after_signing) bundle.change_after_signing(&shown);
-    reply += "," +
-             SignedOfferMembers(
-                 shown, TestKeySet(bundle.key_set).update_signing_key_b64,
-                 &offer) +
-             "}";
+    reply +=
+        "," +
+        SignedOfferMembers(
+            shown, TestKeySet(bundle.key_set).update_signing_key_b64, &offer) +
+        "}";
     server_.Serve(kVersionPath, {200, "", {}, reply});
   }
 

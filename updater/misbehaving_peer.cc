@@ -21,8 +21,8 @@ MisbehavingPeer::MisbehavingPeer() {
       bind(listen_fd_, reinterpret_cast<sockaddr*>(&address),
            sizeof(address)) != 0 ||
       listen(listen_fd_, 16) != 0 ||
-      getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address),
-                  &length) != 0) {
+      getsockname(listen_fd_, reinterpret_cast<sockaddr*>(&address), &length) !=
+          0) {
     return;
   }
   port_ = ntohs(address.sin_port);
@@ -79,8 +79,8 @@ bool MisbehavingPeer::SendAll(int fd, const std::string& bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {
     if (stopping_) return false;
-    ssize_t n = send(fd, bytes.data() + sent, bytes.size() - sent,
-                     MSG_NOSIGNAL);
+    ssize_t n =
+        send(fd, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) return false;
     sent += static_cast<size_t>(n);
   }
@@ -99,8 +99,9 @@ void MisbehavingPeer::ServeConnection(int fd) {
   size_t start = head.find(' ') + 1;
   std::string target = head.substr(start, head.find(' ', start) - start);
   std::string path = target.substr(0, target.find('?'));
-  std::string query =
-      target.find('?') == std::string::npos ? "" : target.substr(target.find('?') + 1);
+  std::string query = target.find('?') == std::string::npos
+                          ? ""
+                          : target.substr(target.find('?') + 1);
   Reply reply;
   {
     std::lock_guard<std::mutex> lock(mutex_);
@@ -114,10 +115,11 @@ void MisbehavingPeer::ServeConnection(int fd) {
     }
   }
   const std::string& body = reply.body;
-  const std::string with_length = "HTTP/1.1 200 OK\r\nContent-Length: " +
-                                  std::to_string(body.size()) +
-                                  "\r\nConnection: close\r\n\r\n";
-  const std::string without_length = "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
+  const std::string with_length =
+      "HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) +
+      "\r\nConnection: close\r\n\r\n";
+  const std::string without_length =
+      "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n";
   auto wait = [this](int ms) {
     for (int i = 0; i < ms && !stopping_; ++i) poll(nullptr, 0, 1);
   };

@@ -68,8 +68,8 @@ bool SendResultRequest(Network& network, const std::string& url,
   return false;
 }
 
-std::string ResultReporter::PrepareReport(RunValues& values,
-                                          RunRecord* record, int* tries) {
+std::string ResultReporter::PrepareReport(RunValues& values, RunRecord* record,
+                                          int* tries) {
   std::string last_error = values.last_error.Get();
   PrepareReportText(tries, &record->last_event, &last_error);
   values.last_error.Set(last_error);

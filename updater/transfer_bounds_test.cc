@@ -17,9 +17,9 @@ class TransferBoundsTest : public KeploRunTest {
  protected:
   void SetUp() override {
     KeploRunTest::SetUp();
-    for (int64_t* ms : {&deadlines_.prefetch_ms, &deadlines_.info_ms,
-                        &deadlines_.doc_ms, &deadlines_.data_ms,
-                        &deadlines_.report_ms}) {
+    for (int64_t* ms :
+         {&deadlines_.prefetch_ms, &deadlines_.info_ms, &deadlines_.doc_ms,
+          &deadlines_.data_ms, &deadlines_.report_ms}) {
       *ms = kShortDeadlineMs;
     }
   }
@@ -38,8 +38,8 @@ TEST_F(TransferBoundsTest, EachRequestAgainstEachMisbehaviour) {
   static const PeerBehaviour kBehaviours[] = {
       PeerBehaviour::kCut, PeerBehaviour::kCutNoLength, PeerBehaviour::kStall,
       PeerBehaviour::kTrickle, PeerBehaviour::kEndless};
-  static const char* kBehaviourNames[] = {"cut", "cut without length",
-                                          "stall", "trickle", "endless"};
+  static const char* kBehaviourNames[] = {"cut", "cut without length", "stall",
+                                          "trickle", "endless"};
   static const struct {
     Kind kind;
     const char* name;
@@ -66,15 +66,13 @@ TEST_F(TransferBoundsTest, EachRequestAgainstEachMisbehaviour) {
       // Only the version query and the transfers after it need an update
       // due; otherwise the run ends after the query.
       const bool update_due = k.kind == Kind::kVersion ||
-                              k.kind == Kind::kNotes ||
-                              k.kind == Kind::kBundle;
+                              k.kind == Kind::kNotes || k.kind == Kind::kBundle;
       const bool forced = k.kind == Kind::kBundle;
       // The signed members come first: half of the reply names no version.
       std::string reply =
           "{" +
-          SignedOfferMembers(TestOffer(update_due ? "1.4.0.0" : "1.3.8.0",
-                                       zip, "b.zip", kUpdateKindArchive,
-                                       forced),
+          SignedOfferMembers(TestOffer(update_due ? "1.4.0.0" : "1.3.8.0", zip,
+                                       "b.zip", kUpdateKindArchive, forced),
                              TestKeySet(0).update_signing_key_b64) +
           ",\"infoUrl\":\"" + host_ + kNotesPath + "\",\"downloadUrl\":\"" +
           host_ + kZipPath + "\"}";

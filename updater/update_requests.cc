@@ -139,10 +139,10 @@ void InfoRequest::Fail(int code, std::string last_error) {
 void InfoRequest::Run() {
   if (!IsUsableHttpUrl(url_)) return Fail(1, "info error 01");
   ReplyCollector reply;
-  NetResult result = env_.network->Send(
-      MakeUpdateRequest(url_, kRequestAgent, *env_.values,
-                        env_.deadlines.info_ms),
-      &reply);
+  NetResult result =
+      env_.network->Send(MakeUpdateRequest(url_, kRequestAgent, *env_.values,
+                                           env_.deadlines.info_ms),
+                         &reply);
   const bool full = result.error == NetError::kCancelled &&
                     reply.status == 200 && reply.text.size() >= kReadBlock &&
                     !env_.values->run_ended.load();
@@ -181,21 +181,20 @@ void DocRequest::Run() {
   uint64_t total = 0;
   bool write_failed = false;
   bool too_large = false;
-  bool written =
-      !env_.work_folder.empty() &&
-      env_.files->ReplaceFile(path, [&](ByteSink& file) {
-        opened = true;
-        FileWriter writer(file, kMaxReleaseNotes);
-        result = env_.network->Send(
-            MakeUpdateRequest(url_, kRequestAgent, *env_.values,
-                              env_.deadlines.doc_ms),
-            &writer);
-        status = writer.status;
-        total = writer.total;
-        write_failed = writer.write_failed;
-        too_large = writer.too_large;
-        return result.ok() && status == 200;
-      });
+  bool written = !env_.work_folder.empty() &&
+                 env_.files->ReplaceFile(path, [&](ByteSink& file) {
+                   opened = true;
+                   FileWriter writer(file, kMaxReleaseNotes);
+                   result = env_.network->Send(
+                       MakeUpdateRequest(url_, kRequestAgent, *env_.values,
+                                         env_.deadlines.doc_ms),
+                       &writer);
+                   status = writer.status;
+                   total = writer.total;
+                   write_failed = writer.write_failed;
+                   too_large = writer.too_large;
+                   return result.ok() && status == 200;
+                 });
   if (!opened) return fail(200, {});
   if (too_large) return fail(0, "Doc_too_large");
   if (!result.ok()) {
@@ -311,14 +310,13 @@ void DataRequest::Run() {
   bool too_large = false;
   bool written = env_.files->ReplaceFile(path, [&](ByteSink& file) {
     opened = true;
-    BundleWriter writer(file, values, stated_size_, limit_,
-                        [this](MessageId m, WPARAM w, LPARAM l) {
-                          Post(m, w, l);
-                        });
-    result = env_.network->Send(
-        MakeUpdateRequest(url_, kDataRequestAgent, values,
-                          env_.deadlines.data_ms),
-        &writer);
+    BundleWriter writer(
+        file, values, stated_size_, limit_,
+        [this](MessageId m, WPARAM w, LPARAM l) { Post(m, w, l); });
+    result =
+        env_.network->Send(MakeUpdateRequest(url_, kDataRequestAgent, values,
+                                             env_.deadlines.data_ms),
+                           &writer);
     status = writer.status;
     received = writer.received;
     cancelled = writer.cancelled;

@@ -95,9 +95,8 @@ TEST(UpdateSignatureTest, EveryFieldIsSigned) {
   for (const auto& c : kChanges) {
     UpdateOffer changed = SampleOffer();
     c.change(&changed);
-    EXPECT_FALSE(VerifyUpdateSignature(set.update_public_key_b64,
-                                       UpdateSignatureMessage(changed),
-                                       signature))
+    EXPECT_FALSE(VerifyUpdateSignature(
+        set.update_public_key_b64, UpdateSignatureMessage(changed), signature))
         << c.what;
   }
 }

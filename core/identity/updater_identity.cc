@@ -36,8 +36,7 @@ bool WriteUpdaterInstalledVersion(SettingsStore& store,
                       &key, nullptr) != ERROR_SUCCESS) {
     return false;
   }
-  return WriteStringValue(key, kVersionValue, version, REG_SZ) ==
-         ERROR_SUCCESS;
+  return WriteStringValue(key, kVersionValue, version, REG_SZ) == ERROR_SUCCESS;
 }
 
 std::u16string ReadOrMakeUpdaterClientId(SettingsStore& store,

@@ -4,7 +4,8 @@
 // Reads take any value type into a buffer of 125 wide characters and keep
 // the data up to its first zero character; any failure means missing.
 // Unlike the add-ons, the updater creates the key when it must store a new
-// client id or the version it installed. Runs on the updater's dialog thread; never reports errors.
+// client id or the version it installed. Runs on the updater's dialog thread;
+// never reports errors.
 #ifndef CORE_IDENTITY_UPDATER_IDENTITY_H_
 #define CORE_IDENTITY_UPDATER_IDENTITY_H_
 

@@ -82,9 +82,9 @@ TransferDeadlines Deadlines(const Settings& settings) {
   char* end = nullptr;
   long long limit = strtoll(text.c_str(), &end, 10);
   if (text.empty() || end == text.c_str() || limit <= 0) return deadlines;
-  for (int64_t* ms : {&deadlines.prefetch_ms, &deadlines.info_ms,
-                      &deadlines.doc_ms, &deadlines.data_ms,
-                      &deadlines.report_ms}) {
+  for (int64_t* ms :
+       {&deadlines.prefetch_ms, &deadlines.info_ms, &deadlines.doc_ms,
+        &deadlines.data_ms, &deadlines.report_ms}) {
     *ms = std::min<int64_t>(*ms, limit);
   }
   return deadlines;

@@ -207,8 +207,7 @@ TEST_F(RenovoProgramTest, SecondRunAfterAnUpdateHasNothingToDo) {
   ServeForcedOffer(bytes);
   Result first = Run("", "C");
   ASSERT_EQ(first.exit_code, 0) << first.err;
-  ASSERT_NE(LastReport().find("&result=0&"), std::string::npos)
-      << LastReport();
+  ASSERT_NE(LastReport().find("&result=0&"), std::string::npos) << LastReport();
   EXPECT_EQ(ReadFile(home_ + "vey_lumeno.so"), "new library");
   const auto tool = fs::status(home_ + "bin/tool").permissions();
   EXPECT_EQ(tool, fs::perms(0755)) << static_cast<int>(tool);
@@ -282,8 +281,8 @@ TEST_F(RenovoProgramTest, KilledAnywhereInAnInstallationEndsAllOldOrAllNew) {
     WriteStringValue(key, u"version", std::u16string_view(u"1.3.8.0"));
   };
 
-  const int kPoints[] = {0, 1, kFiles / 4, kFiles / 2, kFiles - 1,
-                         kFiles + kNewOnly};
+  const int kPoints[] = {0,          1,          kFiles / 4,
+                         kFiles / 2, kFiles - 1, kFiles + kNewOnly};
   for (int point : kPoints) {
     SCOPED_TRACE("killed after progress line " + std::to_string(point));
     reset_to_old();
@@ -324,10 +323,10 @@ TEST_F(RenovoProgramTest, KilledAnywhereInAnInstallationEndsAllOldOrAllNew) {
     EXPECT_TRUE(final_state == State::kOld || final_state == State::kNew);
     if (after_kill == State::kRecorded) EXPECT_EQ(final_state, State::kNew);
     // A completed switch recorded its version.
-    EXPECT_NE(LastReport().find(final_state == State::kNew
-                                    ? "&oldver=1.4.0.0&"
-                                    : "&oldver=1.3.8.0&"),
-              std::string::npos)
+    EXPECT_NE(
+        LastReport().find(final_state == State::kNew ? "&oldver=1.4.0.0&"
+                                                     : "&oldver=1.3.8.0&"),
+        std::string::npos)
         << LastReport();
     EXPECT_FALSE(fs::exists(home_ + ".renovo-switch"));
     for (const auto& entry : fs::directory_iterator(dir_)) {

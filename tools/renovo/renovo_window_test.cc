@@ -14,7 +14,6 @@
 
 #include "core/crypto/test_keys.h"
 #include "core/crypto/update_signature.h"
-#include "updater/test_offer.h"
 #include "core/identity/registry_value.h"
 #include "gtest/gtest.h"
 #include "platform/gtk/gui_testing/gui_test_support.h"
@@ -24,6 +23,7 @@
 #include "platform/linux/zip/zip_builder.h"
 #include "platform/testing/http_server/http_server.h"
 #include "updater/bundle_check.h"
+#include "updater/test_offer.h"
 
 extern char** environ;
 

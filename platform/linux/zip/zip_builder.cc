@@ -8,8 +8,8 @@ namespace corvane {
 
 ZipBuilder& ZipBuilder::AddFile(std::string name, std::string content,
                                 bool stored, unsigned permissions) {
-  entries_.push_back({std::move(name), std::move(content), Kind::kFile, stored,
-                      permissions});
+  entries_.push_back(
+      {std::move(name), std::move(content), Kind::kFile, stored, permissions});
   return *this;
 }
 

@@ -268,9 +268,8 @@ bool MemoryFiles::RemoveTree(const std::string& path) {
   folders_.erase(top);
   std::erase_if(files_,
                 [&](const auto& f) { return f.first.rfind(below, 0) == 0; });
-  std::erase_if(folders_, [&](const std::string& f) {
-    return f.rfind(below, 0) == 0;
-  });
+  std::erase_if(folders_,
+                [&](const std::string& f) { return f.rfind(below, 0) == 0; });
   std::erase_if(links_,
                 [&](const std::string& f) { return f.rfind(below, 0) == 0; });
   return true;
