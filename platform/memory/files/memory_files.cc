@@ -207,20 +207,9 @@ bool MemoryFiles::MakeExecutable(const std::string& path) {
 
 bool MemoryFiles::WriteNewFile(const std::string& path, uint32_t mode, bool,
                                const Fill& fill) {
-  {
-    std::lock_guard<std::mutex> lock(mutex_);
-    size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos || slash + 1 == path.size()) return false;
-    if (folders_.count(Trim(path.substr(0, slash + 1))) == 0) return false;
-    if (files_.count(path) != 0 || folders_.count(path) != 0) return false;
-  }
-  StringSink sink;
-  bool ok = fill(sink);
+  if (Exists(path) || !ReplaceFile(path, fill)) return false;
   std::lock_guard<std::mutex> lock(mutex_);
-  if (!ok || failing_replace_.count(path) != 0) return false;
-  File& file = files_[path];
-  file.content = std::move(sink.text);
-  file.executable = (mode & 0100) != 0;
+  files_[path].executable = (mode & 0100) != 0;
   return true;
 }
 
