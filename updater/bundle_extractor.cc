@@ -59,7 +59,11 @@ bool BundleExtractor::ExtractBundle(const std::u16string& bundle_name,
     run->last_error = "Extract Fail:" + path;
     return false;
   };
-  if (!install.Begin()) return fail(kSwitchFolderName);
+  if (!install.Begin()) {
+    // A recorded switch the start could not finish stays as it is.
+    run->last_error = std::string("Extract Fail:") + kSwitchFolderName;
+    return false;
+  }
   const std::string staging = install.StagingFolder();
   made_folders_.clear();
   std::vector<std::string> paths;
