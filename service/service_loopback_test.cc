@@ -25,6 +25,7 @@
 #include "service/service_handlers.h"
 #include "service/service_listener.h"
 #include "service/service_store.h"
+#include "updater/bundle_check.h"
 #include "updater/report_text.h"
 #include "updater/version_reply.h"
 
@@ -194,15 +195,20 @@ TEST_F(ServiceLoopbackTest, VersionReplyReadsAndItsSignatureCoversTheBundle) {
   Collect bundle = Send("POST", values.download_url);
   ASSERT_EQ(bundle.status, 200);
   EXPECT_EQ(HexEncode(Sha256(bundle.body)), values.sha256);
-  EXPECT_TRUE(VerifyUpdateSignature(
-      keys_.update_public_key_b64,
-      UpdateSignatureMessage(values.server_version, values.sha256),
-      values.signature));
+  EXPECT_EQ(values.bundle_size, std::to_string(bundle.body.size()));
+  EXPECT_EQ(values.bundle_kind, "archive");
+  const UpdateTrust trust{keys_.update_public_key_b64, kDefaultUpdateProduct,
+                          kDefaultUpdateChannel};
+  std::optional<UpdateOffer> offer = OfferOfReply(values, trust);
+  ASSERT_TRUE(offer.has_value());
+  EXPECT_GT(offer->expires, 0);
+  EXPECT_TRUE(VerifyUpdateSignature(keys_.update_public_key_b64,
+                                    UpdateSignatureMessage(*offer),
+                                    values.signature));
   // Another key set's public key refuses it.
-  EXPECT_FALSE(VerifyUpdateSignature(
-      TestKeySet(1).update_public_key_b64,
-      UpdateSignatureMessage(values.server_version, values.sha256),
-      values.signature));
+  EXPECT_FALSE(VerifyUpdateSignature(TestKeySet(1).update_public_key_b64,
+                                     UpdateSignatureMessage(*offer),
+                                     values.signature));
 
   // Release notes at the reply's address and the update host's fallbacks.
   Collect notes = Send("POST", values.info_url);

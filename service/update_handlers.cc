@@ -1,5 +1,6 @@
 // The update service's requests: the version query, the release notes and
 // bundle files of the update host, and the result report.
+#include <cctype>
 #include <string>
 
 #include "core/crypto/crypto_primitives.h"
@@ -22,6 +23,17 @@ bool IsFlatValue(const std::string& text) {
   return true;
 }
 
+// A bundle named *.zip (any case) is an archive to extract; any other is
+// a program to start.
+std::string BundleKindOfName(const std::string& name) {
+  if (name.size() >= 4) {
+    std::string tail = name.substr(name.size() - 4);
+    for (char& c : tail) c = static_cast<char>(std::tolower(c));
+    if (tail == ".zip") return kUpdateKindArchive;
+  }
+  return kUpdateKindProgram;
+}
+
 constexpr char kLatest[] = "latest";
 constexpr char kNotesFile[] = "info.rtf";
 constexpr char kFallbackBundle[] = "BriskoKyx.exe";
@@ -36,11 +48,23 @@ ServiceReply ServiceHandlers::VersionQuery() {
                            PercentEncode(version->client_version) + "/";
   const std::string download_url = base + PercentEncode(version->name);
   const std::string info_url = base + kNotesFile;
-  const std::string sha256 = HexEncode(Sha256(version->bundle));
+  UpdateOffer offer;
+  offer.product = kDefaultUpdateProduct;
+  offer.channel = kDefaultUpdateChannel;
+  offer.client_version = version->client_version;
+  offer.sha256_hex = HexEncode(Sha256(version->bundle));
+  offer.size = version->bundle.size();
+  offer.kind = BundleKindOfName(version->name);
+  offer.name = version->name;
+  offer.forced_update = version->forced_update;
+  offer.expires = clock_.UnixSeconds() + kUpdateOfferLifetimeSeconds;
   std::string signature;
-  if (!SignUpdate(keys_->update_signing_key_b64,
-                  UpdateSignatureMessage(version->client_version, sha256),
-                  &signature)) {
+  const std::string message = UpdateSignatureMessage(offer);
+  if (message.empty()) {
+    return TextReply(500,
+                     "the current version has a name the updater cannot read");
+  }
+  if (!SignUpdate(keys_->update_signing_key_b64, message, &signature)) {
     return TextReply(500, "the update signing key is malformed");
   }
   const std::string values[] = {download_url, info_url, version->name,
@@ -54,12 +78,14 @@ ServiceReply ServiceHandlers::VersionQuery() {
   }
   // Members without spaces and without escapes: the updater's flat reader
   // takes every value exactly as it stands.
-  std::string body = "{\"downloadUrl\":\"" + download_url +
-                     "\",\"infoUrl\":\"" + info_url + "\",\"name\":\"" +
-                     version->name + "\",\"clientVersion\":\"" +
-                     version->client_version + "\",\"forcedUpdate\":\"" +
-                     (version->forced_update ? "Y" : "N") + "\",\"sha256\":\"" +
-                     sha256 + "\",\"signature\":\"" + signature + "\"}";
+  std::string body =
+      "{\"downloadUrl\":\"" + download_url + "\",\"infoUrl\":\"" + info_url +
+      "\",\"name\":\"" + version->name + "\",\"clientVersion\":\"" +
+      version->client_version + "\",\"forcedUpdate\":\"" +
+      (version->forced_update ? "Y" : "N") + "\",\"sha256\":\"" +
+      offer.sha256_hex + "\",\"size\":\"" + std::to_string(offer.size) +
+      "\",\"kind\":\"" + offer.kind + "\",\"expires\":\"" +
+      std::to_string(offer.expires) + "\",\"signature\":\"" + signature + "\"}";
   return JsonReply(std::move(body));
 }
 

@@ -4,6 +4,7 @@
 
 #include "core/text/text_convert.h"
 #include "updater/bundle_entry.h"
+#include "updater/install_switch.h"
 
 namespace corvane {
 
@@ -18,7 +19,8 @@ BundleExtractor::BundleExtractor(Files& files, ZipOpener& zips,
       limits_(limits) {}
 
 bool BundleExtractor::ExtractBundle(const std::u16string& bundle_name,
-                                    RunRecord* run) {
+                                    RunRecord* run,
+                                    const std::string& version) {
   view_.SetStatusText(view_.Text(kTextInstalling));
 
   std::string name = ToUtf8(bundle_name);
@@ -44,23 +46,95 @@ bool BundleExtractor::ExtractBundle(const std::u16string& bundle_name,
 
   const int saved = run->result_code;
   run->result_code = kResultExtracting;
+  std::vector<ZipEntryInfo> files;
+  std::vector<uint64_t> indices;
+  std::vector<std::string> folders;
+  if (!PlanEntries(*archive, count, home, &files, &indices, &folders, run)) {
+    return false;
+  }
+
+  InstallSwitch install(files_, home);
+  auto fail = [&](const std::string& path) {
+    install.Abandon();
+    run->last_error = "Extract Fail:" + path;
+    return false;
+  };
+  if (!install.Begin()) {
+    // A recorded switch the start could not finish stays as it is.
+    run->last_error = std::string("Extract Fail:") + kSwitchFolderName;
+    return false;
+  }
+  const std::string staging = install.StagingFolder();
   made_folders_.clear();
+  std::vector<std::string> paths;
+  for (size_t i = 0; i < files.size(); ++i) {
+    const ZipEntryInfo& info = files[i];
+    int position =
+        50 - static_cast<int>(static_cast<double>(i) /
+                              static_cast<double>(files.size()) * -50.0);
+    view_.SetStatus(
+        view_.Text(kTextExtractingFile) + ToWide(EntryFileName(info.name)),
+        position);
+    if (!StageEntry(*archive, indices[i], info, home, staging)) {
+      return fail(info.name);
+    }
+    paths.push_back(info.name);
+    size_t slash = info.name.find_last_of('/');
+    if (slash != std::string::npos)
+      folders.push_back(info.name.substr(0, slash));
+  }
+  archive.reset();
+  // Every staged byte is on the disk before the switch is recorded.
+  if (!files_.SyncFileSystem(staging)) return fail(kSwitchFolderName);
+  std::string failed;
+  if (!install.MakeFolders(folders, &failed)) return fail(failed);
+  switch (install.Commit(version, paths, &failed)) {
+    case InstallSwitch::CommitResult::kSwitched:
+      break;
+    case InstallSwitch::CommitResult::kNotRecorded:
+      return fail(failed);
+    case InstallSwitch::CommitResult::kIncomplete:
+      // Recorded: the next start of the updater finishes the switch.
+      run->last_error = "Extract Fail:" + failed;
+      return false;
+  }
+  install.Finish();
+  run->result_code = saved;
+
+  std::string companion = home + kCompanionResultFile;
+  if (files_.Exists(companion)) files_.Remove(companion);
+  run->result_code = kResultExtracted;
+  return true;
+}
+
+bool BundleExtractor::PlanEntries(ZipArchive& archive, uint64_t count,
+                                  const std::string& home,
+                                  std::vector<ZipEntryInfo>* files,
+                                  std::vector<uint64_t>* indices,
+                                  std::vector<std::string>* folders,
+                                  RunRecord* run) {
   int retries = 0;
   uint64_t index = 0;
   while (index < count) {
     run->result_code += 1;
     ZipEntryInfo info;
-    if (!archive->GetEntry(index, &info)) {
+    if (!archive.GetEntry(index, &info)) {
       run->last_error = "bundle_unreadable";
       return false;
     }
-    std::string_view file = EntryFileName(info.name);
-    int position = 50 - static_cast<int>(static_cast<double>(index) /
-                                         static_cast<double>(count) * -50.0);
-    view_.SetStatus(view_.Text(kTextExtractingFile) + ToWide(file), position);
-
+    std::string name = info.name;
+    while (!name.empty() && name.back() == '/') name.pop_back();
+    if (info.kind == ZipEntryKind::kFolder) {
+      if (!name.empty()) folders->push_back(name);
+      ++index;
+      continue;
+    }
     std::string target = home + info.name;
-    if (info.kind == ZipEntryKind::kFile && files_.Exists(target)) {
+    if (files_.IsFolder(target)) {
+      run->last_error = "Extract Fail:" + info.name;
+      return false;
+    }
+    if (files_.Exists(target)) {
       WriteProbe probe = files_.ProbeWrite(target);
       if (probe == WriteProbe::kLocked || probe == WriteProbe::kDenied) {
         if (IsSkippableWhenLocked(info.name)) {
@@ -82,18 +156,10 @@ bool BundleExtractor::ExtractBundle(const std::u16string& bundle_name,
         continue;
       }
     }
-    if (!ExtractEntry(*archive, index, info, home)) {
-      run->last_error = "Extract Fail:" + info.name;
-      return false;
-    }
+    files->push_back(info);
+    indices->push_back(index);
     ++index;
   }
-  archive.reset();
-  run->result_code = saved;
-
-  std::string companion = home + kCompanionResultFile;
-  if (files_.Exists(companion)) files_.Remove(companion);
-  run->result_code = kResultExtracted;
   return true;
 }
 
@@ -111,7 +177,13 @@ bool BundleExtractor::CheckArchive(ZipArchive& archive, uint64_t count,
       run->last_error = "bundle_unreadable";
       return false;
     }
-    bool safe = IsSafeEntryPath(info.name);
+    // A line break would break the switch's journal; the switch folder is
+    // the updater's own.
+    const std::string_view top =
+        std::string_view(info.name).substr(0, info.name.find('/'));
+    bool safe = IsSafeEntryPath(info.name) &&
+                info.name.find_first_of("\r\n") == std::string::npos &&
+                top != kSwitchFolderName;
     switch (info.kind) {
       case ZipEntryKind::kFile:
       case ZipEntryKind::kFolder:
@@ -154,15 +226,24 @@ bool BundleExtractor::FoldersStayInside(const ZipEntryInfo& info,
   return true;
 }
 
-bool BundleExtractor::ExtractEntry(ZipArchive& archive, uint64_t index,
-                                   const ZipEntryInfo& info,
-                                   const std::string& home) {
-  std::string target = home + info.name;
-  if (info.kind == ZipEntryKind::kFolder) return EnsureFolder(target);
-  size_t slash = target.find_last_of('/');
-  if (!EnsureFolder(target.substr(0, slash + 1))) return false;
-  return files_.ReplaceFile(
-      target, [&](ByteSink& sink) { return archive.ReadEntry(index, sink); });
+bool BundleExtractor::StageEntry(ZipArchive& archive, uint64_t index,
+                                 const ZipEntryInfo& info,
+                                 const std::string& home,
+                                 const std::string& staging) {
+  std::string staged = staging + info.name;
+  size_t slash = staged.find_last_of('/');
+  if (!EnsureFolder(staged.substr(0, slash + 1))) return false;
+  // The entry's execute rights; never set-id. Without Unix attributes the
+  // old file's owner execute right stays.
+  uint32_t mode = 0644;
+  if (info.unix_mode != 0) {
+    mode |= info.unix_mode & 0111;
+  } else if (files_.IsExecutable(home + info.name)) {
+    mode = 0755;
+  }
+  return files_.WriteNewFile(
+      staged, mode, /*durable=*/false,
+      [&](ByteSink& sink) { return archive.ReadEntry(index, sink); });
 }
 
 bool BundleExtractor::EnsureFolder(const std::string& folder) {

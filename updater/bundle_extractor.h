@@ -4,14 +4,19 @@
 // Before anything is written the whole archive is checked: an entry whose
 // path would leave the installation folder (also through a link that
 // already exists inside it), a link or device entry, more than max_entries
-// entries or more than max_total_size bytes in all refuse the bundle. Each file
-// is then written beside its old copy and renamed over it, so every file is
-// either wholly old or wholly new.
+// entries or more than max_total_size bytes in all refuse the bundle.
 //
 // An existing file that another process holds locked is waited for: 800 ms
 // pauses, at most five for the whole archive (the count is shared by all
-// files). A locked file on the short skip list stays old instead; an
+// files); a file still locked then fails the installation with nothing
+// changed. A locked file on the short skip list stays old instead; an
 // existing widget description is never overwritten.
+//
+// The installation is all or nothing (install_switch.h): every new file is
+// staged and flushed first, then the switch is recorded and the staged
+// files renamed into place. A file gets the execute rights (owner, group,
+// other) its entry records, never set-id bits; an entry without Unix
+// attributes keeps the old file's owner execute right.
 //
 // Owned by the run; used on the dialog thread (ExtractBundle blocks it).
 #ifndef UPDATER_BUNDLE_EXTRACTOR_H_
@@ -20,6 +25,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "platform/api/files.h"
 #include "platform/api/zip_archive.h"
@@ -54,18 +60,23 @@ class BundleExtractor {
                   Folders& folders, InstallView& view,
                   ExtractLimits limits = {});
 
-  // Extracts WorkFolder + bundle_name into FindHome(). True when every
-  // entry is in place; then run->result_code is 0. On false:
+  // Installs WorkFolder + bundle_name into FindHome(); version is recorded
+  // in the switch's journal (so a switch the next run completes is known
+  // by its version). True when every entry is in place; then
+  // run->result_code is 0. On false the installation is unchanged (or, for
+  // a switch recorded but not completed, finished by the next run's
+  // InstallSwitch::Recover):
   //   10  the bundle file is missing (or bundle_name is no plain file name)
   //   11  no installation folder was found
   //   12  a file stayed locked; last_error "Extract Fail:<path>"
   //   unchanged, with last_error "bundle_unreadable", "bundle_unsafe_entry:
   //       <path>" or "bundle_too_large": the archive cannot be read or is
   //       refused before anything was written
-  //   20001 and up: an entry could not be extracted; last_error
-  //       "Extract Fail:<path>"; earlier entries are in place, whole
+  //   20001 and up: an entry could not be staged or switched (a full disk,
+  //       say); last_error "Extract Fail:<path>"
   // Sets last_event "_Skip_Extract" when a locked skippable file stayed old.
-  bool ExtractBundle(const std::u16string& bundle_name, RunRecord* run);
+  bool ExtractBundle(const std::u16string& bundle_name, RunRecord* run,
+                     const std::string& version = {});
 
  private:
   // Checks every entry before anything is written; sets last_error.
@@ -73,8 +84,14 @@ class BundleExtractor {
                     const std::string& home, RunRecord* run);
   // True when no folder of the entry's path below home is a link.
   bool FoldersStayInside(const ZipEntryInfo& info, const std::string& home);
-  bool ExtractEntry(ZipArchive& archive, uint64_t index,
-                    const ZipEntryInfo& info, const std::string& home);
+  // Decides which entries are installed, waiting for locked files. False
+  // when a file stays locked (or a file entry meets a folder).
+  bool PlanEntries(ZipArchive& archive, uint64_t count, const std::string& home,
+                   std::vector<ZipEntryInfo>* files,
+                   std::vector<uint64_t>* indices,
+                   std::vector<std::string>* folders, RunRecord* run);
+  bool StageEntry(ZipArchive& archive, uint64_t index, const ZipEntryInfo& info,
+                  const std::string& home, const std::string& staging);
   bool EnsureFolder(const std::string& folder);
 
   Files& files_;

@@ -120,9 +120,8 @@ TEST_F(BundleExtractorTest, FreeEntriesAreAllReplacedWithProgressFrom50) {
   EXPECT_EQ(view_.shown, (std::vector<RecordingView::Status>{
                              {"[12]", -1},
                              {"[15]vey_lumeno.so", 50},
-                             {"[15]kyx_parlo.so", 62},
-                             {"[15]", 75},
-                             {"[15]back.png", 87},
+                             {"[15]kyx_parlo.so", 66},
+                             {"[15]back.png", 83},
                          }));
   EXPECT_TRUE(sleeper_.pauses.empty());
   // Nothing but the entries (no temporary files) is left behind.
@@ -182,7 +181,8 @@ TEST_F(BundleExtractorTest, ALockedFileIsRetriedFiveTimesThenFails) {
   EXPECT_EQ(run_.result_code, 12);
   EXPECT_EQ(run_.last_error, "Extract Fail:SUninstall.dll");
   EXPECT_EQ(sleeper_.pauses, std::vector<int64_t>(5, 800));
-  EXPECT_EQ(Get("before.txt"), "before");
+  // Nothing changed: no entry before the locked one either.
+  EXPECT_EQ(Get("before.txt"), "<none>");
   EXPECT_EQ(Get("SUninstall.dll"), "old");
   EXPECT_EQ(Get("after.txt"), "<none>");
 }
@@ -211,7 +211,7 @@ TEST_F(BundleExtractorTest, TwoLockedFilesShareTheFiveRetries) {
                   .Write(bundle_));
   EXPECT_FALSE(Extract());
   EXPECT_EQ(sleeper_.pauses.size(), 5u);
-  EXPECT_EQ(Get("a.so"), "new a");
+  EXPECT_EQ(Get("a.so"), "old a");
   EXPECT_EQ(Get("b.so"), "old b");
   EXPECT_EQ(run_.result_code, 12);
   EXPECT_EQ(run_.last_error, "Extract Fail:b.so");
@@ -349,7 +349,7 @@ TEST_F(BundleExtractorTest, ATruncatedArchiveFailsWithNothingWritten) {
   EXPECT_EQ(Tree(), std::vector<std::string>{"dralo_lumeno.so"});
 }
 
-TEST_F(BundleExtractorTest, ADamagedEntryStopsWithWholeFilesAndFails) {
+TEST_F(BundleExtractorTest, ADamagedEntryFailsWithNothingChanged) {
   Put("b.txt", "old b");
   const std::string damaged = "content of b that gets damaged in the archive";
   ASSERT_TRUE(ZipBuilder()
@@ -372,15 +372,16 @@ TEST_F(BundleExtractorTest, ADamagedEntryStopsWithWholeFilesAndFails) {
 
   EXPECT_FALSE(Extract());
   EXPECT_EQ(run_.last_error, "Extract Fail:b.txt");
-  EXPECT_EQ(run_.result_code, 20002);
-  EXPECT_EQ(Get("a.txt"), "new a");
+  EXPECT_EQ(run_.result_code, 20003);
+  EXPECT_EQ(Get("a.txt"), "<none>");
   EXPECT_EQ(Get("b.txt"), "old b");
   EXPECT_EQ(Get("c.txt"), "<none>");
-  // The extraction did not complete, so the companion's result stays.
+  // The extraction did not complete, so the companion's result stays; no
+  // staging folder is left.
   EXPECT_EQ(Get("system/vemmo/result.xml"), "companion");
-  EXPECT_EQ(Tree(), (std::vector<std::string>{
-                        "a.txt", "b.txt", "dralo_lumeno.so", "system",
-                        "system/vemmo", "system/vemmo/result.xml"}));
+  EXPECT_EQ(Tree(), (std::vector<std::string>{"b.txt", "dralo_lumeno.so",
+                                              "system", "system/vemmo",
+                                              "system/vemmo/result.xml"}));
 }
 
 TEST_F(BundleExtractorTest, TheCompanionResultIsRemovedAfterEveryExtraction) {

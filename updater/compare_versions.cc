@@ -1,53 +1,41 @@
 #include "updater/compare_versions.h"
 
-#include <array>
-#include <cstdint>
-
 namespace corvane {
-namespace {
 
-// Leading decimal digits of part, after optional blanks and sign, as atoi
-// reads them; saturates instead of overflowing.
-int64_t LeadingNumber(std::string_view part) {
-  size_t i = 0;
-  while (i < part.size() && (part[i] == ' ' || part[i] == '\t')) ++i;
-  bool negative = false;
-  if (i < part.size() && (part[i] == '+' || part[i] == '-')) {
-    negative = part[i] == '-';
-    ++i;
-  }
-  int64_t value = 0;
-  for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i) {
-    if (value < (int64_t{1} << 40)) value = value * 10 + (part[i] - '0');
-  }
-  return negative ? -value : value;
-}
-
-std::array<int64_t, 3> FirstThreeNumbers(std::string_view text) {
-  std::array<int64_t, 3> numbers{0, 0, 0};
-  size_t found = 0;
+std::optional<VersionNumbers> ParseVersion(std::string_view text) {
+  constexpr size_t kMaxDigits = 9;  // fits uint32_t
+  VersionNumbers numbers{};
+  size_t part = 0;
   size_t start = 0;
-  while (found < 3 && start <= text.size()) {
+  for (;;) {
     size_t dot = text.find('.', start);
-    if (dot == std::string_view::npos) dot = text.size();
-    if (dot > start)
-      numbers[found++] = LeadingNumber(text.substr(start, dot - start));
+    std::string_view digits = text.substr(start, dot == std::string_view::npos
+                                                     ? std::string_view::npos
+                                                     : dot - start);
+    if (part >= numbers.size() || digits.empty() ||
+        digits.size() > kMaxDigits || (digits.size() > 1 && digits[0] == '0')) {
+      return std::nullopt;
+    }
+    uint32_t value = 0;
+    for (char c : digits) {
+      if (c < '0' || c > '9') return std::nullopt;
+      value = value * 10 + static_cast<uint32_t>(c - '0');
+    }
+    numbers[part++] = value;
+    if (dot == std::string_view::npos) break;
     start = dot + 1;
   }
+  if (part != numbers.size()) return std::nullopt;
   return numbers;
 }
 
-}  // namespace
-
 int CompareVersions(std::string_view installed, std::string_view server) {
-  if (installed == server) return 0;
-  std::array<int64_t, 3> i = FirstThreeNumbers(installed);
-  std::array<int64_t, 3> s = FirstThreeNumbers(server);
-  for (size_t k = 0; k < 3; ++k) {
-    if (i[k] > s[k]) return 1;
-    if (i[k] < s[k]) return -1;
-  }
-  return -1;
+  std::optional<VersionNumbers> i = ParseVersion(installed);
+  std::optional<VersionNumbers> s = ParseVersion(server);
+  if (!i || !s) return kVersionMalformed;
+  if (*i < *s) return -1;
+  if (*i > *s) return 1;
+  return 0;
 }
 
 }  // namespace corvane

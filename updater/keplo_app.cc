@@ -1,6 +1,11 @@
 #include "updater/keplo_app.h"
 
+#include <algorithm>
+
+#include "core/identity/updater_identity.h"
+#include "core/text/text_convert.h"
 #include "platform/api/window/language.h"
+#include "updater/install_switch.h"
 #include "updater/keplo_ids.h"
 
 namespace corvane {
@@ -16,7 +21,53 @@ void CKeploApp::set_on_destroyed(std::function<void()> f) {
   dialog_->set_on_destroyed(std::move(f));
 }
 
+void CKeploApp::RecoverInstallation() {
+  const std::string home = folders_.FindHome();
+  if (home.empty()) return;
+  InstallSwitch::Recovery recovery =
+      InstallSwitch(*platform_.files, home).Recover();
+  if (recovery.switched && !recovery.version.empty()) {
+    WriteUpdaterInstalledVersion(*platform_.store, ToWide(recovery.version));
+  }
+}
+
+void CKeploApp::RemoveOldWorkFolders() {
+  Files& files = *platform_.files;
+  const std::string temp = files.TempFolder();
+  std::vector<ProcessInfo> running;
+  if (temp.empty() || !platform_.processes->List(&running)) return;
+  for (const std::string& name : files.ListFolder(temp)) {
+    std::optional<int64_t> pid = WorkFolderOwner(name);
+    if (!pid) continue;
+    bool alive =
+        std::any_of(running.begin(), running.end(),
+                    [&](const ProcessInfo& p) { return p.pid == *pid; });
+    if (!alive) files.RemoveTree(temp + name);
+  }
+}
+
+void CKeploApp::StartPrefetch() {
+  // Fresh copies for the form-fill add-on's cached fetches; results ignored.
+  Network* network = platform_.network;
+  const std::string host = config_.service_host;
+  TransferLimits limits;
+  limits.deadline_ms = config_.deadlines.prefetch_ms;
+  limits.max_bytes = kMaxPrefetchReply;
+  limits.cancel = &platform_.values->run_ended;
+  platform_.workers->Start([network, host, limits] {
+    std::string cache_path;
+    network->DownloadToCache(host + kSiteListPath, &cache_path, limits);
+    network->DownloadToCache(host + kChannelListPath, &cache_path, limits);
+  });
+}
+
+void CKeploApp::ExitInstance() { folders_.RemoveWorkFolder(); }
+
 bool CKeploApp::InitInstance() {
+  // An interrupted installation is finished or undone before anything else.
+  RecoverInstallation();
+  RemoveOldWorkFolders();
+
   const LangId language = platform_.desktop->input().KeyboardLayoutLanguage();
   text_base_ = ChooseTextBase(EnglishLanguageName(language));
 
@@ -34,6 +85,7 @@ bool CKeploApp::InitInstance() {
   deps.text_base = text_base_;
   deps.service_host = config_.service_host;
   deps.update_host = config_.update_host;
+  deps.deadlines = config_.deadlines;
   dialog_ = std::make_unique<CKeploDlg>(deps);
 
   // The installation parts show their progress on the dialog's status line.
@@ -50,7 +102,9 @@ bool CKeploApp::InitInstance() {
   parts.extractor = extractor_.get();
   parts.closer = closer_.get();
   parts.view = dialog_.get();
-  parts.update_public_key = config_.update_public_key;
+  parts.store = platform_.store;
+  parts.clock = platform_.clock;
+  parts.trust = {config_.update_public_key, config_.product, config_.channel};
   installer_ = std::make_unique<KeploInstaller>(std::move(parts));
   dialog_->set_installer(installer_.get());
 
@@ -58,13 +112,7 @@ bool CKeploApp::InitInstance() {
   WindowManager& windows = platform_.desktop->windows();
   windows.SetTimer(dialog_->hwnd(), TID_INFO, kInfoDelayMs);
   windows.ShowWindow(dialog_->hwnd(), ShowCommand::kHide);
-
-  // Fresh copies for the form-fill add-on's cached fetches; results ignored.
-  std::string cache_path;
-  platform_.network->DownloadToCache(config_.service_host + kSiteListPath,
-                                     &cache_path);
-  platform_.network->DownloadToCache(config_.service_host + kChannelListPath,
-                                     &cache_path);
+  StartPrefetch();
   return true;
 }
 

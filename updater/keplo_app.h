@@ -1,10 +1,13 @@
 // CKeploApp: the update program's start-up and the parts of one run.
 //
-// InitInstance chooses the text language from the keyboard layout, creates
-// the hidden dialog, starts the 20-second wait before the version query and
-// pre-fetches the form-fill add-on's site list and channel list into the
-// download cache. The program then runs the dialog thread's loop until the
-// dialog is destroyed (on_destroyed).
+// InitInstance first finishes or undoes an installation switch an earlier
+// run left (install_switch.h) and removes the work folders of earlier runs
+// that are gone; then it chooses the text language from the keyboard
+// layout, creates the hidden dialog, starts the 20-second wait before the
+// version query and starts the pre-fetch of the form-fill add-on's site
+// list and channel list into the download cache on a worker thread. The
+// program then runs the dialog thread's loop until the dialog is destroyed
+// (on_destroyed), and calls ExitInstance once the workers are joined.
 //
 // Owned by the program (or test); used on the dialog thread. Every
 // reference given must outlive it.
@@ -15,6 +18,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/api/clock.h"
 #include "platform/api/files.h"
 #include "platform/api/network.h"
 #include "platform/api/processes.h"
@@ -48,14 +52,18 @@ struct KeploPlatform {
   UuidSource* uuids = nullptr;
   WorkerThreads* workers = nullptr;
   RunValues* values = nullptr;
+  Clock* clock = nullptr;  // calendar time for the offer's expiry
 };
 
 struct KeploConfig {
   std::string service_host;
   std::string update_host;
   std::string update_public_key;  // Base64; empty refuses every bundle
-  std::string browser_process;    // empty: the default name
+  std::string product = kDefaultUpdateProduct;  // signed with each offer
+  std::string channel = kDefaultUpdateChannel;
+  std::string browser_process;  // empty: the default name
   CloseTimings close_timings;
+  TransferDeadlines deadlines;
 };
 
 class CKeploApp {
@@ -64,6 +72,9 @@ class CKeploApp {
 
   // The start of the program. False when the dialog cannot be created.
   bool InitInstance();
+  // The end of the program, after every worker was joined: removes this
+  // run's work folder.
+  void ExitInstance();
 
   CKeploDlg& dialog() { return *dialog_; }
   int text_base() const { return text_base_; }
@@ -80,6 +91,10 @@ class CKeploApp {
   std::unique_ptr<BundleExtractor> extractor_;
   std::unique_ptr<BrowserCloser> closer_;
   std::unique_ptr<KeploInstaller> installer_;
+
+  void RecoverInstallation();
+  void RemoveOldWorkFolders();
+  void StartPrefetch();
 };
 
 }  // namespace corvane

@@ -11,9 +11,6 @@
 namespace corvane {
 namespace {
 
-// Release notes larger than this are not shown.
-constexpr size_t kMaxReleaseNotes = 8 * 1024 * 1024;
-
 class StringSink : public ByteSink {
  public:
   bool Write(std::string_view bytes) override {
@@ -81,6 +78,9 @@ std::optional<LRESULT> CKeploDlg::OnMessage(const Message& m) {
     case UM_DATA_STARTED:
       KillTimer(TID_DOTS);
       return 0;
+    case UM_REPORT_RESULT:
+      OnReportResult(m.wparam != 0);
+      return 0;
     case WM_DESTROY:
       destroyed_ = true;
       return 0;
@@ -144,7 +144,8 @@ void CKeploDlg::OnTimer(uintptr_t id) {
       deps_.view->EnableControl(kCmdCancel, true);
       return;
     case TID_REPORT_RETRY:
-      OnReportRetry();
+      KillTimer(id);
+      StartReport();
       return;
     case TID_ENABLE_NO:
       KillTimer(id);
@@ -386,22 +387,33 @@ void CKeploDlg::OnFinishTimer() {
 
 void CKeploDlg::EndRun() {
   ending_ = true;
+  // Whatever a transfer of the run is doing, it stops now.
+  values_.run_ended = true;
   KillTimer(TID_DOTS);
   KillTimer(TID_FADE);
   HideDialog();
-  if (ReportResult()) return Destroy();
+  StartReport();
+}
+
+void CKeploDlg::StartReport() {
+  if (destroyed_) return;
+  std::string url =
+      deps_.reporter->PrepareReport(values_, &record_, &report_tries_);
+  ResultReporter* reporter = deps_.reporter;
+  RunValues* values = deps_.values;
+  WindowManager* windows = &this->windows();
+  const Hwnd window = hwnd_;
+  const int64_t deadline = deps_.deadlines.report_ms;
+  deps_.workers->Start([=] {
+    bool sent = reporter->Send(url, *values, deadline);
+    windows->PostMessage(window, UM_REPORT_RESULT, sent ? 1 : 0, 0);
+  });
+}
+
+void CKeploDlg::OnReportResult(bool sent) {
+  if (destroyed_) return;
+  if (sent || report_tries_ > kReportAttempts - 1) return Destroy();
   SetTimer(TID_REPORT_RETRY, kReportRetryMs);
-}
-
-void CKeploDlg::OnReportRetry() {
-  if (ReportResult() || report_tries_ > kReportAttempts - 1) {
-    KillTimer(TID_REPORT_RETRY);
-    Destroy();
-  }
-}
-
-bool CKeploDlg::ReportResult() {
-  return deps_.reporter->ReportResult(values_, &record_, &report_tries_);
 }
 
 void CKeploDlg::HideDialog() {
@@ -452,6 +464,7 @@ RequestEnv CKeploDlg::MakeEnv() {
   env.windows = &windows();
   env.report_window = hwnd_;
   env.work_folder = deps_.folders->WorkFolder();
+  env.deadlines = deps_.deadlines;
   return env;
 }
 
@@ -468,8 +481,11 @@ void CKeploDlg::StartDocRequest() {
 }
 
 void CKeploDlg::StartDataRequest() {
+  const uint64_t limit = BundleSizeLimit(values_.reply);
+  const uint64_t stated = values_.reply.bundle_size.empty() ? 0 : limit;
   auto request = std::make_shared<DataRequest>(
-      MakeEnv(), values_.reply.download_url, ToUtf8(values_.reply.bundle_name));
+      MakeEnv(), values_.reply.download_url, ToUtf8(values_.reply.bundle_name),
+      stated, limit);
   deps_.workers->Start([request] { request->Run(); });
 }
 

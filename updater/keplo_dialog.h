@@ -59,6 +59,7 @@ struct KeploDeps {
   int text_base = 0;
   std::string service_host;  // scheme://host[:port]
   std::string update_host;   // the update file host (fallback addresses)
+  TransferDeadlines deadlines;
 };
 
 class CKeploDlg : public InstallView {
@@ -116,13 +117,17 @@ class CKeploDlg : public InstallView {
   void ShowFinished();
   void ShowFailure(int text, int64_t period_ms);
   void OnFinishTimer();
-  void OnReportRetry();
   void OnFade();
   void OnDots();
 
-  // Hides the window, reports, and destroys it or starts the report retry.
+  // Hides the window, stops the run's transfers and starts the report.
   void EndRun();
-  bool ReportResult();
+  // Prepares the report and sends it on a worker thread; UM_REPORT_RESULT
+  // follows.
+  void StartReport();
+  // Destroys the dialog once the report was sent or the attempts are
+  // used up; otherwise starts the report retry.
+  void OnReportResult(bool sent);
   void HideDialog();
   void Destroy();
   bool LoadReleaseNotes(const std::string& path);

@@ -17,6 +17,8 @@ inline constexpr MessageId UM_DOC_RESULT = WM_USER + 2;     // 0x402
 inline constexpr MessageId UM_DATA_RESULT = WM_USER + 3;    // 0x403
 inline constexpr MessageId UM_DATA_PROGRESS = WM_USER + 4;  // 0x404
 inline constexpr MessageId UM_DATA_STARTED = WM_USER + 5;   // 0x405
+// The report's worker: wparam 1 when the report was sent.
+inline constexpr MessageId UM_REPORT_RESULT = WM_USER + 6;  // 0x406
 
 // Commands (WM_COMMAND wparam) and control ids.
 inline constexpr int32_t kCmdUpdate = 1001;    // Update button

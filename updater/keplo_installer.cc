@@ -1,8 +1,10 @@
 #include "updater/keplo_installer.h"
 
+#include "core/identity/updater_identity.h"
 #include "core/text/text_convert.h"
 #include "updater/bundle_check.h"
 #include "updater/bundle_launcher.h"
+#include "updater/compare_versions.h"
 #include "updater/keplo_ids.h"
 #include "updater/keplo_rules.h"
 
@@ -25,23 +27,30 @@ InstallOutcome KeploInstaller::InstallChecked(
     RunValues& values, RunRecord* record,
     const std::function<AskExitAnswer()>& ask) {
   const VersionReply& reply = values.reply;
-  const BundleKind kind = BundleKindOf(reply.download_url);
-  if (kind == BundleKind::kOther) return {true, 0};
-
   const std::string bundle = ToUtf8(reply.bundle_name);
   const std::string work = parts_.folders->WorkFolder();
-  BundleSignature signature{reply.server_version, reply.sha256,
-                            reply.signature};
-  if (CheckBundle(*parts_.files, work + bundle, signature,
-                  parts_.update_public_key, record) != BundleCheck::kValid) {
+  if (CheckBundle(*parts_.files, work + bundle, reply, parts_.trust,
+                  parts_.clock->UnixSeconds(), record) != BundleCheck::kValid) {
     return {false, kTextUpdateFailed};
   }
+  // The signed version must still be newer than the installed one.
+  if (CompareVersions(values.installed_version, reply.server_version) != -1) {
+    record->last_error = "offered_version_not_newer";
+    return {false, kTextUpdateFailed};
+  }
+  const BundleKind kind = BundleKindOf(reply.bundle_kind);
 
   switch (kind) {
     case BundleKind::kZip: {
       record->result_code = kResultClosingBrowser;
       auto extract = [&] {
-        return parts_.extractor->ExtractBundle(reply.bundle_name, record);
+        if (!parts_.extractor->ExtractBundle(reply.bundle_name, record,
+                                             reply.server_version)) {
+          return false;
+        }
+        WriteUpdaterInstalledVersion(*parts_.store,
+                                     ToWide(reply.server_version));
+        return true;
       };
       if (parts_.closer->CloseBrowser(record)) {
         record->result_code = kResultInstalling;

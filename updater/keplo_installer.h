@@ -2,10 +2,12 @@
 //
 // Nothing is installed, started or ended before the bundle passes its
 // check (bundle_check.h): a refused bundle leaves the browser running and
-// the installation folder untouched. Then, by the address's last three
-// characters: a ZIP bundle ends the browsers and is extracted (with the
-// retry dialog when the add-on library stays held), a program bundle is
-// started, anything else is finished without installing.
+// the installation folder untouched. Nothing older than (or as old as) the
+// installed version is installed either. Then, by the signed reply's kind:
+// an archive ends the browsers and is installed (with the retry dialog when
+// the add-on library stays held), after which the installed version is
+// recorded; a program is started (it records its version itself);
+// anything else is finished without installing.
 //
 // Owned by the dialog; used on the dialog thread, which it blocks.
 #ifndef UPDATER_KEPLO_INSTALLER_H_
@@ -14,9 +16,12 @@
 #include <functional>
 #include <string>
 
+#include "platform/api/clock.h"
 #include "platform/api/files.h"
 #include "platform/api/processes.h"
+#include "platform/api/settings_store.h"
 #include "updater/browser_closer.h"
+#include "updater/bundle_check.h"
 #include "updater/bundle_extractor.h"
 #include "updater/folders.h"
 #include "updater/install_view.h"
@@ -36,7 +41,9 @@ struct InstallerParts {
   BundleExtractor* extractor = nullptr;
   BrowserCloser* closer = nullptr;
   InstallView* view = nullptr;
-  std::string update_public_key;  // Base64 Ed25519 key; empty: none
+  SettingsStore* store = nullptr;  // the installed version is recorded there
+  Clock* clock = nullptr;          // the offer's expiry is checked against it
+  UpdateTrust trust;               // key (empty: none), product, channel
 };
 
 class KeploInstaller {

@@ -1,6 +1,6 @@
 #include "updater/keplo_rules.h"
 
-#include "core/text/text_case.h"
+#include "core/crypto/update_signature.h"
 #include "updater/compare_versions.h"
 #include "updater/keplo_ids.h"
 
@@ -13,8 +13,15 @@ bool StartsWithHttp(std::string_view url) { return url.substr(0, 4) == "http"; }
 
 VersionOutcome DecideVersionResult(std::string_view installed_version,
                                    const VersionReply& reply) {
-  if (CompareVersions(installed_version, reply.server_version) >= 0) {
-    return {VersionDecision::kStop, "already updated"};
+  switch (CompareVersions(installed_version, reply.server_version)) {
+    case -1:
+      break;
+    case kVersionMalformed:
+      return {VersionDecision::kStop, ParseVersion(installed_version)
+                                          ? "offered_version_malformed"
+                                          : "installed_version_malformed"};
+    default:  // the same version, or an older one: never installed
+      return {VersionDecision::kStop, "already updated"};
   }
   if (reply.download_url.empty()) {
     return {VersionDecision::kStop, "data url is null"};
@@ -60,11 +67,9 @@ std::string_view DotsSuffix(int n) {
   return kDots[i];
 }
 
-BundleKind BundleKindOf(std::string_view download_url) {
-  if (download_url.size() < 3) return BundleKind::kOther;
-  std::string tail = AsciiLower(download_url.substr(download_url.size() - 3));
-  if (tail == "zip") return BundleKind::kZip;
-  if (tail == "exe") return BundleKind::kExe;
+BundleKind BundleKindOf(std::string_view signed_kind) {
+  if (signed_kind == kUpdateKindArchive) return BundleKind::kZip;
+  if (signed_kind == kUpdateKindProgram) return BundleKind::kExe;
   return BundleKind::kOther;
 }
 

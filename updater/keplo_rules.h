@@ -25,9 +25,11 @@ struct VersionOutcome {
 };
 
 // Compares the versions and checks the reply's values in the run's order:
-// "already updated"; "data url is null", "data url is not http", "data
-// file name is null"; then (not forced) "doc url is null", "doc url is not
-// http". The "http" test is case-sensitive on the first four characters.
+// "installed_version_malformed" or "offered_version_malformed" (see
+// compare_versions.h); "already updated" (the same or an older offer); "data
+// url is null", "data url is not http", "data file name is null"; then (not
+// forced) "doc url is null", "doc url is not http". The "http" test is
+// case-sensitive on the first four characters.
 VersionOutcome DecideVersionResult(std::string_view installed_version,
                                    const VersionReply& reply);
 
@@ -52,14 +54,14 @@ int64_t ProgressPosition(uint64_t received, uint64_t expected);
 // "...." for n mod 5.
 std::string_view DotsSuffix(int n);
 
-// How a downloaded bundle is installed, from the last three characters of
-// its address (ASCII case ignored).
+// How a downloaded bundle is installed, from the signed reply's "kind:"
+// (never from its address, which may be a fallback with another ending).
 enum class BundleKind {
   kZip,    // extract over the installation folder after closing browsers
   kExe,    // launch the program
-  kOther,  // install nothing
+  kOther,  // install nothing (no kind this updater knows)
 };
-BundleKind BundleKindOf(std::string_view download_url);
+BundleKind BundleKindOf(std::string_view signed_kind);
 
 }  // namespace corvane
 

@@ -35,23 +35,33 @@ TEST(KeploRulesTest, VersionResultChecksInOrder) {
        VersionDecision::kStop, "already updated"},
       {"1.3.8.0", Reply("1.3.8.1", "", u"b.zip", false, "http://a/i"),
        VersionDecision::kStop, "data url is null"},
-      {"1.3.8.0", Reply("1.4", "HTTP://a/b.zip", u"b.zip", false, "http://a/i"),
+      {"1.3.8.0",
+       Reply("1.4.0.0", "HTTP://a/b.zip", u"b.zip", false, "http://a/i"),
        VersionDecision::kStop, "data url is not http"},
-      {"1.3.8.0", Reply("1.4", " http://a/b.zip", u"b.zip", true, ""),
+      {"1.3.8.0", Reply("1.4.0.0", " http://a/b.zip", u"b.zip", true, ""),
        VersionDecision::kStop, "data url is not http"},
-      {"1.3.8.0", Reply("1.4", "http://a/b.zip", u"", true, ""),
+      {"1.3.8.0", Reply("1.4.0.0", "http://a/b.zip", u"", true, ""),
        VersionDecision::kStop, "data file name is null"},
-      {"1.3.8.0", Reply("1.4", "http://a/b.zip", u"b.zip", true, ""),
+      {"1.3.8.0", Reply("1.4.0.0", "http://a/b.zip", u"b.zip", true, ""),
        VersionDecision::kForced, ""},
-      {"1.3.8.0", Reply("1.4", "https://a/b.zip", u"b.zip", false, ""),
+      {"1.3.8.0", Reply("1.4.0.0", "https://a/b.zip", u"b.zip", false, ""),
        VersionDecision::kStop, "doc url is null"},
-      {"1.3.8.0", Reply("1.4", "http://a/b.zip", u"b.zip", false, "ftp://a/i"),
+      {"1.3.8.0",
+       Reply("1.4.0.0", "http://a/b.zip", u"b.zip", false, "ftp://a/i"),
        VersionDecision::kStop, "doc url is not http"},
-      {"1.3.8.0", Reply("1.4", "http://a/b.zip", u"b.zip", false, "http://a/i"),
+      {"1.3.8.0",
+       Reply("1.4.0.0", "http://a/b.zip", u"b.zip", false, "http://a/i"),
        VersionDecision::kFetchNotes, ""},
-      // No clientVersion in the reply compares as 0.0.0.
+      // Versions that are not four plain numbers are refused and named.
       {"0.0.0.0", Reply("", "http://a/b.zip", u"b.zip", false, "http://a/i"),
-       VersionDecision::kFetchNotes, ""},
+       VersionDecision::kStop, "offered_version_malformed"},
+      {"1.3.8",
+       Reply("1.4.0.0", "http://a/b.zip", u"b.zip", false, "http://a/i"),
+       VersionDecision::kStop, "installed_version_malformed"},
+      // An older offer over a newer installation is no update.
+      {"1.4.0.0",
+       Reply("1.3.9.0", "http://a/b.zip", u"b.zip", true, "http://a/i"),
+       VersionDecision::kStop, "already updated"},
   };
   for (const auto& c : kCases) {
     VersionOutcome out = DecideVersionResult(c.installed, c.reply);
@@ -106,19 +116,21 @@ TEST(KeploRulesTest, DotsAndBundleKinds) {
   EXPECT_EQ(DotsSuffix(4), "....");
   EXPECT_EQ(DotsSuffix(5), "");
   EXPECT_EQ(DotsSuffix(7), "..");
+  // The kind is the signed reply's word, never an address's ending.
   static const struct {
-    const char* url;
+    const char* kind_text;
     BundleKind kind;
   } kKinds[] = {
-      {"http://a/b.zip", BundleKind::kZip},
-      {"http://a/b.ZIP", BundleKind::kZip},
-      {"http://a/bzip", BundleKind::kZip},
-      {"http://a/setup.Exe", BundleKind::kExe},
-      {"http://a/b.msi", BundleKind::kOther},
-      {"http://a/b.zip?x=1", BundleKind::kOther},
-      {"ip", BundleKind::kOther},
+      {"archive", BundleKind::kZip},
+      {"program", BundleKind::kExe},
+      {"Archive", BundleKind::kOther},
+      {"http://a/b.zip", BundleKind::kOther},
+      {"http://a/setup.exe", BundleKind::kOther},
+      {"", BundleKind::kOther},
   };
-  for (const auto& c : kKinds) EXPECT_EQ(BundleKindOf(c.url), c.kind) << c.url;
+  for (const auto& c : kKinds) {
+    EXPECT_EQ(BundleKindOf(c.kind_text), c.kind) << c.kind_text;
+  }
 }
 
 TEST(UpdateRequestsTest, ExpectedSizeFromContentLength) {

@@ -37,6 +37,7 @@
 #include "updater/install_test_support.h"
 #include "updater/keplo_app.h"
 #include "updater/keplo_ids.h"
+#include "updater/test_offer.h"
 
 namespace corvane {
 
@@ -112,6 +113,9 @@ class KeploRunTest : public ::testing::Test {
     server_.Serve(kChannelListPath, {200, "", {}, ""});
     server_.Serve(kReportPath, {200, "", {}, "{}"});
     SetInstalledVersion("1.3.8.0");
+    // Tests that run several cases call SetUp again.
+    values_.run_ended = false;
+    values_.keep_running = 1;
   }
 
   void TearDown() override {
@@ -138,18 +142,18 @@ class KeploRunTest : public ::testing::Test {
     WriteStringValue(key, u"version", std::u16string_view(wide));
   }
 
-  // A bundle served at path with its digest and a signature over version.
+  // What the version reply offers: the bundle's bytes (their digest and
+  // size are signed), its kind, the key set that signs, and a change made
+  // to the reply after signing (a forged reply).
   struct Bundle {
-    std::string bytes, sha256, signature;
+    std::string bytes;
+    std::string kind = kUpdateKindArchive;
+    int key_set = 0;
+    std::function<void(UpdateOffer*)> change_after_signing;
   };
-  Bundle MakeBundle(const std::string& bytes, const std::string& version) {
+  Bundle MakeBundle(const std::string& bytes, const std::string&) {
     Bundle b;
     b.bytes = bytes;
-    WriteFile(root_ + "digest.tmp", bytes);
-    LinuxFiles plain;
-    b.sha256 = FileSha256Hex(plain, root_ + "digest.tmp");
-    SignUpdate(TestKeySet(0).update_signing_key_b64,
-               UpdateSignatureMessage(version, b.sha256), &b.signature);
     return b;
   }
   std::string MakeZip() {
@@ -173,9 +177,15 @@ class KeploRunTest : public ::testing::Test {
     if (!info_path.empty()) {
       reply += ",\"infoUrl\":\"" + server_.Url(info_path) + "\"";
     }
-    reply += ",\"name\":\"" + name + "\",\"forcedUpdate\":\"" +
-             (forced ? "Y" : "N") + "\",\"sha256\":\"" + bundle.sha256 +
-             "\",\"signature\":\"" + bundle.signature + "\"}";
+    const UpdateOffer offer =
+        TestOffer(version, bundle.bytes, name, bundle.kind, forced);
+    UpdateOffer shown = offer;
+    if (bundle.change_after_signing) bundle.change_after_signing(&shown);
+    reply +=
+        "," +
+        SignedOfferMembers(
+            shown, TestKeySet(bundle.key_set).update_signing_key_b64, &offer) +
+        "}";
     server_.Serve(kVersionPath, {200, "", {}, reply});
   }
 
@@ -193,12 +203,14 @@ class KeploRunTest : public ::testing::Test {
     p.uuids = &uuids_;
     p.workers = &workers_;
     p.values = &values_;
+    p.clock = &clock_;
     KeploConfig c;
-    c.service_host = server_.BaseUrl();
-    c.update_host = server_.BaseUrl();
+    c.service_host = host_.empty() ? server_.BaseUrl() : host_;
+    c.update_host = c.service_host;
     c.update_public_key = TestKeySet(0).update_public_key_b64;
     c.browser_process = browser_name_;
     c.close_timings = CloseTimings{60000, 60000};
+    c.deadlines = deadlines_;
     app_ = std::make_unique<CKeploApp>(p, c);
     ASSERT_TRUE(app_->InitInstance());
     app_->set_on_destroyed([this] { ended_ = true; });
@@ -226,9 +238,12 @@ class KeploRunTest : public ::testing::Test {
     if (clock_.NowMs() < target) clock_.Advance(target - clock_.NowMs());
     Settle();
   }
+  // Sends the command, then lets the work it started (the report, say)
+  // finish.
   void Command(int32_t id) {
     desktop_.windows().SendMessage(dialog().hwnd(), WM_COMMAND,
                                    static_cast<WPARAM>(id), 0);
+    Settle();
   }
 
   std::vector<std::string> Reports() const {
@@ -261,10 +276,12 @@ class KeploRunTest : public ::testing::Test {
   FakeUuidSource uuids_;
   ThreadWorkers workers_;
   RunValues values_;
+  TransferDeadlines deadlines_;
   RecordingKeploView view_;
   std::unique_ptr<CKeploApp> app_;
   bool ended_ = false;
   std::string root_, home_, browser_name_;
+  std::string host_;  // the service's address when not server_'s
 };
 
 }  // namespace corvane

@@ -18,6 +18,7 @@ constexpr char kNotes[] = "{\\rtf1\\ansi What is new\\par Faster.}";
 TEST_F(KeploRunTest, NoUpdateDueReportsResultThreeAndStaysInvisible) {
   ServeVersion("1.3.8.0", kZipPath, "b.zip", false, kNotesPath, {});
   Start();
+  Settle();
   // The cache pre-fetch happened at start.
   EXPECT_EQ(CountRequests(kSiteListPath), 1);
   EXPECT_EQ(CountRequests(kChannelListPath), 1);
@@ -94,6 +95,7 @@ TEST_F(KeploRunTest, ForcedZipUpdateEndsTheBrowserAndReplacesTheFiles) {
 
 TEST_F(KeploRunTest, QuestionAnsweredUpdateLaunchesAProgramBundle) {
   Bundle bundle = MakeBundle("#!/bin/sh\nexit 0\n", "1.4.0.0");
+  bundle.kind = kUpdateKindProgram;
   server_.Serve(kExePath, {200, "", {}, bundle.bytes});
   server_.Serve(kNotesPath, {200, "", {}, kNotes});
   ServeVersion("1.4.0.0", kExePath, "setup.exe", false, kNotesPath, bundle);
@@ -225,7 +227,8 @@ TEST_F(KeploRunTest, CancelDuringTheDownloadStopsTheTransfer) {
     return true;
   };
   server_.Serve(kZipPath, slow);
-  ServeVersion("1.4.0.0", kZipPath, "b.zip", true, "", {});
+  ServeVersion("1.4.0.0", kZipPath, "b.zip", true, "",
+               MakeBundle(std::string(kSize, 'x'), "1.4.0.0"));
   Start();
   RunFor(20000);
   clock_.Advance(kForcedStartMs);  // starts the download; no joining here
@@ -306,15 +309,15 @@ TEST_F(KeploRunTest, RefusedBundlesInstallNothingAndLeaveTheBrowser) {
     server_.ClearRequests();
     ended_ = false;
     values_.last_error.Set("no");
+    values_.run_ended = false;
+    values_.keep_running = 1;
     SetUp();
     Bundle bundle = MakeBundle(MakeZip(), "1.4.0.0");
     if (c.bad_signature) {
-      bundle.signature = MakeBundle("other", "1.4.0.0").signature;
+      bundle.key_set = 1;  // another service's key
     } else {
-      bundle.sha256 = MakeBundle("other", "1.4.0.0").sha256;
-      SignUpdate(TestKeySet(0).update_signing_key_b64,
-                 UpdateSignatureMessage("1.4.0.0", bundle.sha256),
-                 &bundle.signature);
+      // Signed for other bytes of the same size.
+      bundle.bytes = std::string(bundle.bytes.size(), 'x');
     }
     server_.Serve(kZipPath, {200, "", {}, MakeZip()});
     ServeVersion("1.4.0.0", kZipPath, "b.zip", true, "", bundle);
@@ -368,7 +371,10 @@ TEST_F(KeploRunTest, ReportIsTriedSixTimesThenTheProgramEnds) {
 
 TEST_F(KeploRunTest, OtherBundleAddressFinishesWithoutInstalling) {
   server_.Serve("/dl/b.msi", {200, "", {}, "whatever"});
-  ServeVersion("1.4.0.0", "/dl/b.msi", "b.msi", true, "", {});
+  Bundle unknown;
+  unknown.bytes = "whatever";
+  unknown.kind = "package";  // signed, but no kind this updater installs
+  ServeVersion("1.4.0.0", "/dl/b.msi", "b.msi", true, "", unknown);
   Start();
   RunFor(20500);
   RunFor(100);

@@ -9,20 +9,29 @@
 namespace corvane {
 namespace {
 
+// Keeps the status; a reply longer than kMaxReportReply is stopped there
+// (its status is known by then).
 class Discard : public HttpSink {
  public:
   bool OnHead(const HttpReplyHead& head) override {
     status = head.status;
     return true;
   }
-  bool OnData(const char*, size_t) override { return true; }
+  bool OnData(const char*, size_t size) override {
+    received += size;
+    if (received > kMaxReportReply) too_long = true;
+    return !too_long;
+  }
   int status = 0;
+  uint64_t received = 0;
+  bool too_long = false;
 };
 
 }  // namespace
 
 bool SendResultRequest(Network& network, const std::string& url,
-                       const RunValues& values, SharedText* last_error) {
+                       const RunValues& values, int64_t deadline_ms,
+                       SharedText* last_error) {
   if (!IsUsableHttpUrl(url)) return false;
   HttpRequest request;
   request.method = "GET";
@@ -32,9 +41,12 @@ bool SendResultRequest(Network& network, const std::string& url,
   request.no_cache = true;
   request.no_cookies = true;
   request.cancel = &values.shutting_down;
+  request.deadline_ms = deadline_ms;
   Discard reply;
   NetResult result = network.Send(request, &reply);
-  if (result.ok()) return reply.status == 200 || reply.status == 404;
+  if (result.ok() || reply.too_long) {
+    return reply.status == 200 || reply.status == 404;
+  }
   switch (result.error) {
     case NetError::kBadRequest:
     case NetError::kConnect:
@@ -56,8 +68,8 @@ bool SendResultRequest(Network& network, const std::string& url,
   return false;
 }
 
-bool ResultReporter::ReportResult(RunValues& values, RunRecord* record,
-                                  int* tries) {
+std::string ResultReporter::PrepareReport(RunValues& values, RunRecord* record,
+                                          int* tries) {
   std::string last_error = values.last_error.Get();
   PrepareReportText(tries, &record->last_event, &last_error);
   values.last_error.Set(last_error);
@@ -70,9 +82,7 @@ bool ResultReporter::ReportResult(RunValues& values, RunRecord* record,
   report.result_code = record->result_code;
   report.keep_running = values.keep_running.load();
   report.last_error = last_error;
-  const std::string url =
-      service_host_ + kReportPath + BuildReportQuery(report);
-  return SendResultRequest(network_, url, values, &values.last_error);
+  return service_host_ + kReportPath + BuildReportQuery(report);
 }
 
 }  // namespace corvane

@@ -7,8 +7,9 @@
 // agent" and the form Content-Type header. Status 200 or 404 counts as
 // sent.
 //
-// Owned by the run; used on the dialog thread, which it blocks for the
-// exchange.
+// Owned by the run. PrepareReport runs on the dialog thread; the exchange
+// (SendResultRequest) runs on a worker thread, so the dialog never waits
+// on the network.
 #ifndef UPDATER_RESULT_REPORTER_H_
 #define UPDATER_RESULT_REPORTER_H_
 
@@ -22,11 +23,13 @@
 
 namespace corvane {
 
-// One ResultRequest exchange with url. True when the service answered 200
-// or 404. A transfer that breaks sets *last_error to
+// One ResultRequest exchange with url, within deadline_ms, its reply read
+// up to kMaxReportReply bytes. True when the service answered 200 or 404.
+// A transfer that breaks sets *last_error to
 // "Result_request_execption_<message>".
 bool SendResultRequest(Network& network, const std::string& url,
-                       const RunValues& values, SharedText* last_error);
+                       const RunValues& values, int64_t deadline_ms,
+                       SharedText* last_error);
 
 class ResultReporter {
  public:
@@ -38,9 +41,14 @@ class ResultReporter {
         service_host_(std::move(service_host)) {}
 
   // Counts the attempt in *tries, prepares lastError and lastEvent in place
-  // and sends the report with record->result_code and the shared values.
-  // True when it was sent.
-  bool ReportResult(RunValues& values, RunRecord* record, int* tries);
+  // and returns the report's address with record->result_code and the
+  // shared values. (Dialog thread.)
+  std::string PrepareReport(RunValues& values, RunRecord* record, int* tries);
+  // Sends a prepared report (any thread; a worker's). True when sent.
+  bool Send(const std::string& url, RunValues& values, int64_t deadline_ms) {
+    return SendResultRequest(network_, url, values, deadline_ms,
+                             &values.last_error);
+  }
 
  private:
   Network& network_;

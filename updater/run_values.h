@@ -48,6 +48,10 @@ struct RunValues {
   SharedText last_error{"no"};
   // 0 once any cancel path was taken; downloads stop when they read 0.
   std::atomic<int> keep_running{1};
+  // Set when the run ends (every end path, the one-hour limit included):
+  // the run's transfers stop soon, whatever they are doing. The report is
+  // not one of them.
+  std::atomic<bool> run_ended{false};
   // Set when the program ends: every running transfer stops soon.
   std::atomic<bool> shutting_down{false};
 };

@@ -40,15 +40,19 @@ class ReplyCollector : public HttpSink {
   std::string text;
 };
 
-// Passes the reply body to a file, counting the bytes.
+// Passes the reply body to a file, counting the bytes; stops past limit.
 class FileWriter : public HttpSink {
  public:
-  explicit FileWriter(ByteSink& file) : file_(file) {}
+  FileWriter(ByteSink& file, uint64_t limit) : file_(file), limit_(limit) {}
   bool OnHead(const HttpReplyHead& head) override {
     status = head.status;
     return status == 200;
   }
   bool OnData(const char* data, size_t size) override {
+    if (size > limit_ - total) {
+      too_large = true;
+      return false;
+    }
     if (!file_.Write(std::string_view(data, size))) {
       write_failed = true;
       return false;
@@ -59,9 +63,11 @@ class FileWriter : public HttpSink {
   int status = 0;
   uint64_t total = 0;
   bool write_failed = false;
+  bool too_large = false;
 
  private:
   ByteSink& file_;
+  uint64_t limit_;
 };
 
 }  // namespace
@@ -98,8 +104,19 @@ uint64_t ExpectedBundleSize(const HttpReplyHead& head) {
   return value;
 }
 
+uint64_t BundleSizeLimit(const VersionReply& reply) {
+  const std::string& text = reply.bundle_size;
+  if (text.empty() || text.size() > 18) return kMaxBundleSize;
+  uint64_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return kMaxBundleSize;
+    value = value * 10 + static_cast<uint64_t>(c - '0');
+  }
+  return std::min(value, kMaxBundleSize);
+}
+
 HttpRequest MakeUpdateRequest(const std::string& url, const char* agent,
-                              const RunValues& values) {
+                              const RunValues& values, int64_t deadline_ms) {
   HttpRequest request;
   request.method = "POST";
   request.url = url;
@@ -107,7 +124,8 @@ HttpRequest MakeUpdateRequest(const std::string& url, const char* agent,
   request.headers.push_back(kFormContentType);
   request.no_cache = true;
   request.no_cookies = true;
-  request.cancel = &values.shutting_down;
+  request.cancel = &values.run_ended;
+  request.deadline_ms = deadline_ms;
   return request;
 }
 
@@ -121,11 +139,13 @@ void InfoRequest::Fail(int code, std::string last_error) {
 void InfoRequest::Run() {
   if (!IsUsableHttpUrl(url_)) return Fail(1, "info error 01");
   ReplyCollector reply;
-  NetResult result = env_.network->Send(
-      MakeUpdateRequest(url_, kRequestAgent, *env_.values), &reply);
+  NetResult result =
+      env_.network->Send(MakeUpdateRequest(url_, kRequestAgent, *env_.values,
+                                           env_.deadlines.info_ms),
+                         &reply);
   const bool full = result.error == NetError::kCancelled &&
                     reply.status == 200 && reply.text.size() >= kReadBlock &&
-                    !env_.values->shutting_down.load();
+                    !env_.values->run_ended.load();
   if (!result.ok() && !full) {
     if (result.error == NetError::kBadRequest) return Fail(1, "info error 01");
     if (IsConnectFailure(result.error)) return Fail(2, "info error 02");
@@ -160,19 +180,23 @@ void DocRequest::Run() {
   int status = 0;
   uint64_t total = 0;
   bool write_failed = false;
-  bool written =
-      !env_.work_folder.empty() &&
-      env_.files->ReplaceFile(path, [&](ByteSink& file) {
-        opened = true;
-        FileWriter writer(file);
-        result = env_.network->Send(
-            MakeUpdateRequest(url_, kRequestAgent, *env_.values), &writer);
-        status = writer.status;
-        total = writer.total;
-        write_failed = writer.write_failed;
-        return result.ok() && status == 200;
-      });
+  bool too_large = false;
+  bool written = !env_.work_folder.empty() &&
+                 env_.files->ReplaceFile(path, [&](ByteSink& file) {
+                   opened = true;
+                   FileWriter writer(file, kMaxReleaseNotes);
+                   result = env_.network->Send(
+                       MakeUpdateRequest(url_, kRequestAgent, *env_.values,
+                                         env_.deadlines.doc_ms),
+                       &writer);
+                   status = writer.status;
+                   total = writer.total;
+                   write_failed = writer.write_failed;
+                   too_large = writer.too_large;
+                   return result.ok() && status == 200;
+                 });
   if (!opened) return fail(200, {});
+  if (too_large) return fail(0, "Doc_too_large");
   if (!result.ok()) {
     if (result.error == NetError::kBadRequest) return fail(1, {});
     if (IsConnectFailure(result.error)) return fail(2, {});
@@ -198,15 +222,20 @@ namespace {
 // keep-running check before each block and one progress message after it.
 class BundleWriter : public HttpSink {
  public:
-  BundleWriter(ByteSink& file, RunValues& values,
+  BundleWriter(ByteSink& file, RunValues& values, uint64_t stated_size,
+               uint64_t limit,
                std::function<void(MessageId, WPARAM, LPARAM)> post)
-      : file_(file), values_(values), post_(std::move(post)) {}
+      : file_(file),
+        values_(values),
+        post_(std::move(post)),
+        stated_size_(stated_size),
+        limit_(limit) {}
 
   bool OnHead(const HttpReplyHead& head) override {
     values_.last_error.Set("data step 03");
     status = head.status;
     if (status != 200) return false;
-    expected_ = ExpectedBundleSize(head);
+    expected_ = stated_size_ != 0 ? stated_size_ : ExpectedBundleSize(head);
     post_(UM_DATA_STARTED, 0, 0);
     return KeepGoing();
   }
@@ -215,6 +244,10 @@ class BundleWriter : public HttpSink {
     while (size > 0) {
       if (!KeepGoing()) return false;
       size_t n = std::min(size, kReadBlock);
+      if (n > limit_ - received) {
+        too_large = true;
+        return false;
+      }
       if (!file_.Write(std::string_view(data, n))) {
         write_failed = true;
         return false;
@@ -232,6 +265,7 @@ class BundleWriter : public HttpSink {
   uint64_t received = 0;
   bool cancelled = false;
   bool write_failed = false;
+  bool too_large = false;
 
  private:
   bool KeepGoing() {
@@ -242,6 +276,8 @@ class BundleWriter : public HttpSink {
   ByteSink& file_;
   RunValues& values_;
   std::function<void(MessageId, WPARAM, LPARAM)> post_;
+  uint64_t stated_size_;
+  uint64_t limit_;
   uint64_t expected_ = kUnknownBundleSize;
 };
 
@@ -271,22 +307,34 @@ void DataRequest::Run() {
   uint64_t received = 0;
   bool cancelled = false;
   bool write_failed = false;
+  bool too_large = false;
   bool written = env_.files->ReplaceFile(path, [&](ByteSink& file) {
     opened = true;
-    BundleWriter writer(file, values, [this](MessageId m, WPARAM w, LPARAM l) {
-      Post(m, w, l);
-    });
-    result = env_.network->Send(
-        MakeUpdateRequest(url_, kDataRequestAgent, values), &writer);
+    BundleWriter writer(
+        file, values, stated_size_, limit_,
+        [this](MessageId m, WPARAM w, LPARAM l) { Post(m, w, l); });
+    result =
+        env_.network->Send(MakeUpdateRequest(url_, kDataRequestAgent, values,
+                                             env_.deadlines.data_ms),
+                           &writer);
     status = writer.status;
     received = writer.received;
     cancelled = writer.cancelled;
     write_failed = writer.write_failed;
+    too_large = writer.too_large;
     // What arrived stays in the work folder, also when cancelled.
     return status == 200 && !write_failed;
   });
   if (!opened) return fail(200, "data_file_can_not");
-  if (cancelled) return fail(0, "download_canceled_by_user");
+  // Stopped at a block by keepRunning, or inside the transfer by the run's
+  // end after a cancel.
+  if (cancelled || (result.error == NetError::kCancelled &&
+                    values.keep_running.load() == 0)) {
+    return fail(0, "download_canceled_by_user");
+  }
+  if (too_large) {
+    return fail(0, "bundle_too_large_" + std::to_string(limit_));
+  }
   if (!result.ok()) {
     if (result.error == NetError::kBadRequest) {
       return fail(1, "bundle_url_cannot_parsing_size=" +
@@ -303,6 +351,11 @@ void DataRequest::Run() {
                                           "_" + ErrorMessage(result));
   }
   if (!written) return fail(200, "data_file_can_not");
+  // A body cut short (also one without a length, closed early) is a
+  // failed try, not a complete download.
+  if (stated_size_ != 0 && received != stated_size_) {
+    return fail(0, "bundle_download_truncated_" + std::to_string(received));
+  }
   values.last_error.Set("bundle_download_finished_" + std::to_string(received));
   Post(UM_DATA_RESULT, 1, 0);
 }

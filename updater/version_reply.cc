@@ -13,6 +13,9 @@ void ReadToken(std::string_view token, VersionReply* values) {
   static constexpr std::string_view kForcedUpdate = "forcedUpdate:";
   static constexpr std::string_view kSha256 = "sha256:";
   static constexpr std::string_view kSignature = "signature:";
+  static constexpr std::string_view kSize = "size:";
+  static constexpr std::string_view kKind = "kind:";
+  static constexpr std::string_view kExpires = "expires:";
 
   auto value_after = [token](std::string_view key, std::string_view* value) {
     size_t at = token.find(key);
@@ -35,6 +38,12 @@ void ReadToken(std::string_view token, VersionReply* values) {
     values->sha256 = value;
   } else if (value_after(kSignature, &value)) {
     values->signature = value;
+  } else if (value_after(kSize, &value)) {
+    values->bundle_size = value;
+  } else if (value_after(kKind, &value)) {
+    values->bundle_kind = value;
+  } else if (value_after(kExpires, &value)) {
+    values->expires = value;
   }
 }
 

@@ -21,6 +21,9 @@ struct VersionReply {
   bool forced_update = false;                 // "forcedUpdate:" is exactly "Y"
   std::string sha256;                         // "sha256:" lower-case hex digest
   std::string signature;                      // "signature:" Base64 Ed25519
+  std::string bundle_size;  // "size:" the bundle's bytes, decimal
+  std::string bundle_kind;  // "kind:" "archive" or "program"
+  std::string expires;      // "expires:" Unix seconds, decimal
 };
 
 // Reads reply (up to its first zero byte) into *values: every "{", "}" and

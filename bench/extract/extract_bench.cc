@@ -1,9 +1,10 @@
-// Extraction of a 2,000-file, ~100 MB bundle by ExtractBundle (libzip,
-// temp-and-rename replacement) against `unzip -o` of the same archive, in
-// the same run. Each iteration extracts into a fresh installation folder;
-// the "Over" variant replaces the files of an earlier extraction. Dirty
-// data is written out (sync, untimed) before each iteration: the files an
-// update replaces were written long ago, and on ext4 replacing or
+// Installation of a 2,000-file, ~100 MB bundle by ExtractBundle (libzip,
+// staged beside the installation, flushed to the disk, then switched over
+// through the journal) against `unzip -o` of the same archive (which
+// flushes nothing), in the same run. Each iteration extracts into a fresh
+// installation folder; the "Over" variant replaces the files of an earlier
+// extraction. Dirty data is written out (sync, untimed) before each iteration:
+// the files an update replaces were written long ago, and on ext4 replacing or
 // truncating a file whose data is still being written waits for it.
 #include <benchmark/benchmark.h>
 #include <unistd.h>

@@ -22,11 +22,27 @@ bool DecodeSized(std::string_view b64, size_t size, std::string* bytes) {
 
 }  // namespace
 
-std::string UpdateSignatureMessage(std::string_view client_version,
-                                   std::string_view bundle_sha256_hex) {
-  std::string message(client_version);
-  message += '\n';
-  message += bundle_sha256_hex;
+std::string UpdateSignatureMessage(const UpdateOffer& offer) {
+  const std::string lines[][2] = {
+      {"corvane-update", "2"},
+      {"product", offer.product},
+      {"channel", offer.channel},
+      {"clientVersion", offer.client_version},
+      {"sha256", offer.sha256_hex},
+      {"size", std::to_string(offer.size)},
+      {"kind", offer.kind},
+      {"name", offer.name},
+      {"forcedUpdate", offer.forced_update ? "Y" : "N"},
+      {"expires", std::to_string(offer.expires)},
+  };
+  std::string message;
+  for (const auto& [key, value] : lines) {
+    if (value.find_first_of("\r\n") != std::string::npos) return {};
+    message += key;
+    message += ':';
+    message += value;
+    message += '\n';
+  }
   return message;
 }
 

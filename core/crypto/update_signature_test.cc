@@ -41,15 +41,69 @@ TEST(UpdateSignatureTest, Rfc8032Vectors) {
   }
 }
 
+UpdateOffer SampleOffer() {
+  UpdateOffer offer;
+  offer.product = "corvane";
+  offer.channel = "stable";
+  offer.client_version = "1.3.9.0";
+  offer.sha256_hex =
+      "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855";
+  offer.size = 1234;
+  offer.kind = kUpdateKindArchive;
+  offer.name = "b.zip";
+  offer.forced_update = true;
+  offer.expires = 1800000000;
+  return offer;
+}
+
 TEST(UpdateSignatureTest, MessageShape) {
-  EXPECT_EQ(UpdateSignatureMessage("1.3.8.0", "ab12"), "1.3.8.0\nab12");
+  EXPECT_EQ(UpdateSignatureMessage(SampleOffer()),
+            "corvane-update:2\nproduct:corvane\nchannel:stable\n"
+            "clientVersion:1.3.9.0\nsha256:e3b0c44298fc1c149afbf4c8996fb924"
+            "27ae41e4649b934ca495991b7852b855\nsize:1234\nkind:archive\n"
+            "name:b.zip\nforcedUpdate:Y\nexpires:1800000000\n");
+  // A value with a line break could pass for two fields: nothing is signed.
+  UpdateOffer split = SampleOffer();
+  split.name = "b.zip\nsize:1";
+  EXPECT_EQ(UpdateSignatureMessage(split), "");
+}
+
+// Each field changed on its own gives another message, so a signature
+// over one offer never verifies another.
+TEST(UpdateSignatureTest, EveryFieldIsSigned) {
+  const KeySet& set = TestKeySet(0);
+  std::string signature;
+  ASSERT_TRUE(SignUpdate(set.update_signing_key_b64,
+                         UpdateSignatureMessage(SampleOffer()), &signature));
+  static const struct {
+    const char* what;
+    void (*change)(UpdateOffer*);
+  } kChanges[] = {
+      {"product", [](UpdateOffer* o) { o->product = "other"; }},
+      {"channel", [](UpdateOffer* o) { o->channel = "beta"; }},
+      {"version", [](UpdateOffer* o) { o->client_version = "1.3.9.1"; }},
+      {"sha256", [](UpdateOffer* o) { o->sha256_hex[0] = 'f'; }},
+      {"size", [](UpdateOffer* o) { o->size = 1235; }},
+      {"kind", [](UpdateOffer* o) { o->kind = kUpdateKindProgram; }},
+      {"name", [](UpdateOffer* o) { o->name = "c.zip"; }},
+      {"forced", [](UpdateOffer* o) { o->forced_update = false; }},
+      {"expires", [](UpdateOffer* o) { o->expires += 1; }},
+  };
+  EXPECT_TRUE(VerifyUpdateSignature(set.update_public_key_b64,
+                                    UpdateSignatureMessage(SampleOffer()),
+                                    signature));
+  for (const auto& c : kChanges) {
+    UpdateOffer changed = SampleOffer();
+    c.change(&changed);
+    EXPECT_FALSE(VerifyUpdateSignature(
+        set.update_public_key_b64, UpdateSignatureMessage(changed), signature))
+        << c.what;
+  }
 }
 
 TEST(UpdateSignatureTest, OnlyTheRightKeyMessageAndSignatureVerify) {
   const KeySet& set = TestKeySet(0);
-  const std::string message = UpdateSignatureMessage(
-      "1.3.9.0",
-      "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  const std::string message = UpdateSignatureMessage(SampleOffer());
   std::string signature;
   ASSERT_TRUE(SignUpdate(set.update_signing_key_b64, message, &signature));
   ASSERT_TRUE(
@@ -70,8 +124,6 @@ TEST(UpdateSignatureTest, OnlyTheRightKeyMessageAndSignatureVerify) {
     std::string signature;
   } kCases[] = {
       {"other message", set.update_public_key_b64, message + "x", signature},
-      {"other version", set.update_public_key_b64,
-       UpdateSignatureMessage("1.3.9.1", message.substr(8)), signature},
       {"flipped bit", set.update_public_key_b64, message, flipped},
       {"other key", TestKeySet(1).update_public_key_b64, message, signature},
       {"seed as key", set.update_signing_key_b64, message, signature},

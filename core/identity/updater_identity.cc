@@ -29,6 +29,16 @@ std::u16string ReadUpdaterInstalledVersion(SettingsStore& store) {
   return version.empty() ? std::u16string(kUpdaterDefaultVersion) : version;
 }
 
+bool WriteUpdaterInstalledVersion(SettingsStore& store,
+                                  std::u16string_view version) {
+  RegKey key;
+  if (store.CreateKey(RegRoot::kCurrentUser, kMireloKeyPath, KEY_ALL_ACCESS,
+                      &key, nullptr) != ERROR_SUCCESS) {
+    return false;
+  }
+  return WriteStringValue(key, kVersionValue, version, REG_SZ) == ERROR_SUCCESS;
+}
+
 std::u16string ReadOrMakeUpdaterClientId(SettingsStore& store,
                                          UuidSource& uuids) {
   std::u16string id = ReadUpdaterValue(store, kClientIdValue);

@@ -4,7 +4,8 @@
 // Reads take any value type into a buffer of 125 wide characters and keep
 // the data up to its first zero character; any failure means missing.
 // Unlike the add-ons, the updater creates the key when it must store a new
-// client id. Runs on the updater's dialog thread; never reports errors.
+// client id or the version it installed. Runs on the updater's dialog thread;
+// never reports errors.
 #ifndef CORE_IDENTITY_UPDATER_IDENTITY_H_
 #define CORE_IDENTITY_UPDATER_IDENTITY_H_
 
@@ -28,6 +29,12 @@ std::u16string ReadUpdaterValue(SettingsStore& store, std::u16string_view name);
 std::u16string ReadUpdaterSiteCode(SettingsStore& store);
 // "version", or "0.0.0.0" when missing or empty.
 std::u16string ReadUpdaterInstalledVersion(SettingsStore& store);
+
+// Stores "version" (REG_SZ), creating the key when needed: the updater
+// records what it installed once the installation is complete. False when
+// it cannot be written.
+bool WriteUpdaterInstalledVersion(SettingsStore& store,
+                                  std::u16string_view version);
 
 // "client-id"; when missing or empty a new id is made, the key is created
 // when needed and the id written as REG_SZ (nothing is written when the key

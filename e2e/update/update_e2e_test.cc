@@ -304,9 +304,12 @@ class UpdateEndToEndTest : public ::testing::TestWithParam<UpdateCase> {
       }
       made->files["docs/NEWS.txt"] =
           "Corvane 1.4.0.0\n자동 입력이 더 빨라졌습니다.\n";
+      // Programs are recorded executable, as an installer's archive has
+      // them: the entry's execute rights are what the update installs.
       ZipBuilder zip;
       for (const auto& [name, content] : made->files) {
-        zip.AddFile(name, content);
+        const bool program = access((install_ + name).c_str(), X_OK) == 0;
+        zip.AddFile(name, content, /*stored=*/false, program ? 0755 : 0644);
       }
       ASSERT_TRUE(zip.Write(dir_ + kBundleName));
       made->zip = ReadFile(dir_ + kBundleName);

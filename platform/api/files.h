@@ -20,9 +20,11 @@
 #ifndef PLATFORM_API_FILES_H_
 #define PLATFORM_API_FILES_H_
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace corvane {
 
@@ -91,6 +93,35 @@ class Files {
 
   // Lets the owner run the file (adds the owner's execute right).
   virtual bool MakeExecutable(const std::string& path) = 0;
+  // True when a file is at path and its owner may run it.
+  virtual bool IsExecutable(const std::string& path) = 0;
+
+  // --- All-or-nothing installation ---
+  // Writes a new file at path through fill, with the permission bits mode &
+  // 0777 (set-id and sticky bits are never set). Nothing may exist at path;
+  // its folder must. With durable the content is on the disk (fsync)
+  // before it returns. False, with nothing left at path, when fill returns
+  // false or anything fails (a full disk, say).
+  virtual bool WriteNewFile(const std::string& path, uint32_t mode,
+                            bool durable, const Fill& fill) = 0;
+  // Renames a file from one path to another of the same file system,
+  // replacing what is at `to` in one step. False when it fails (nothing
+  // changed then).
+  virtual bool Rename(const std::string& from, const std::string& to) = 0;
+  // Makes the entries of a folder (creations, renames, removals) durable.
+  virtual bool SyncFolder(const std::string& path) = 0;
+  // Makes everything written so far to the file system holding path
+  // durable: contents, new files and folders, renames (one call for many
+  // files instead of one flush per file).
+  virtual bool SyncFileSystem(const std::string& path) = 0;
+  // Removes an empty folder. False when it is not empty or cannot go.
+  virtual bool RemoveFolder(const std::string& path) = 0;
+  // Removes path and everything below it; links are removed, never
+  // followed. True when nothing is left at path.
+  virtual bool RemoveTree(const std::string& path) = 0;
+  // The names in a folder (not "." or ".."), in no set order; empty when
+  // it cannot be read.
+  virtual std::vector<std::string> ListFolder(const std::string& path) = 0;
 };
 
 }  // namespace corvane

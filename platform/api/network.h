@@ -14,7 +14,8 @@
 //
 // Time-outs, redirects, TLS and proxies are the implementation's; the real
 // one documents its values in platform/linux/curl_network/curl_network.h.
-// The logic adds no time-out of its own.
+// A caller may add a total deadline of its own (HttpRequest::deadline_ms,
+// TransferLimits).
 #ifndef PLATFORM_API_NETWORK_H_
 #define PLATFORM_API_NETWORK_H_
 
@@ -104,6 +105,17 @@ struct HttpRequest {
   // about a second while the transfer waits for the peer. The flag must
   // outlive the call.
   const std::atomic<bool>* cancel = nullptr;
+  // When above 0: the whole exchange (connecting, redirects and the body
+  // included) must end within this many milliseconds, else it stops with
+  // kTimedOut, however steadily bytes arrive (a peer that trickles).
+  int64_t deadline_ms = 0;
+};
+
+// Bounds of a DownloadToCache call.
+struct TransferLimits {
+  int64_t deadline_ms = 0;  // as HttpRequest::deadline_ms; 0: none
+  uint64_t max_bytes = 0;   // a longer body fails (kTransfer); 0: no cap
+  const std::atomic<bool>* cancel = nullptr;  // as HttpRequest::cancel
 };
 
 // Receives the reply of Network::Send. Called on the thread that called
@@ -177,8 +189,10 @@ class Network {
   // OpenCacheFileExclusive, that file is left as it is (the fresh copy is
   // dropped) and the call still succeeds: the caller's own exclusive open
   // then fails with kLocked.
-  virtual NetResult DownloadToCache(const std::string& url,
-                                    std::string* cache_path) = 0;
+  // limits bound the transfer; nothing is stored when they stop it.
+  virtual NetResult DownloadToCache(
+      const std::string& url, std::string* cache_path,
+      const TransferLimits& limits = TransferLimits()) = 0;
 
   // Opens a file of the cache folder (a path DownloadToCache gave) for
   // reading, exclusively and without waiting: kLocked when another holder

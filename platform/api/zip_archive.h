@@ -30,6 +30,9 @@ struct ZipEntryInfo {
   std::string name;  // stored path, UTF-8, '/' separators
   ZipEntryKind kind = ZipEntryKind::kFile;
   uint64_t size = 0;  // uncompressed size from the central directory
+  // The entry's Unix mode (type and permission bits) when the archive was
+  // made on a Unix system and recorded one; 0 otherwise.
+  uint32_t unix_mode = 0;
 };
 
 // An open archive. Closing is destroying it; the file is released then.

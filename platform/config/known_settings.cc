@@ -25,6 +25,11 @@ constexpr KnownSetting kKnownSettings[] = {
     // The updater.
     {"updater", "time_scale", K::kNumber, nullptr},
     {"updater", "browser_process", K::kText, nullptr},
+    // The product and release channel whose signed offers it accepts, and
+    // a shorter total time limit for each of its transfers (milliseconds).
+    {"updater", "product", K::kText, nullptr},
+    {"updater", "channel", K::kText, nullptr},
+    {"updater", "transfer_deadline_ms", K::kNumber, nullptr},
 
     // The browser host: the Chromium binary, more Chromium flags, host
     // resolver rules (made-up site names to loopback listeners) and whether

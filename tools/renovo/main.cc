@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <iostream>
@@ -70,7 +71,24 @@ struct RunParts {
   RandomUuidSource uuids;
   RunValues values;
   KeploConfig config;
+  Clock* clock = nullptr;
 };
+
+// Each transfer's total time limit, shortened by [updater]
+// transfer_deadline_ms when set.
+TransferDeadlines Deadlines(const Settings& settings) {
+  TransferDeadlines deadlines;
+  const std::string text = settings.Get("updater", "transfer_deadline_ms", "");
+  char* end = nullptr;
+  long long limit = strtoll(text.c_str(), &end, 10);
+  if (text.empty() || end == text.c_str() || limit <= 0) return deadlines;
+  for (int64_t* ms :
+       {&deadlines.prefetch_ms, &deadlines.info_ms, &deadlines.doc_ms,
+        &deadlines.data_ms, &deadlines.report_ms}) {
+    *ms = std::min<int64_t>(*ms, limit);
+  }
+  return deadlines;
+}
 
 // One update run on the given front end: runs the dialog thread's loop
 // until the dialog is gone. `started` runs once the dialog exists,
@@ -89,6 +107,7 @@ int RunDialog(WindowSystem& desktop, KeploView& view, RunParts& parts,
   platform.store = &parts.store;
   platform.uuids = &parts.uuids;
   platform.values = &parts.values;
+  platform.clock = parts.clock;
 
   // Declared before the app: its destructor joins the request threads
   // after the app is gone, which they no longer reach then.
@@ -105,9 +124,11 @@ int RunDialog(WindowSystem& desktop, KeploView& view, RunParts& parts,
   desktop.loop().RunUntil([&app] { return app.dialog().destroyed(); });
   ending();
   // Request threads still running stop at their next block.
+  parts.values.run_ended = true;
   parts.values.shutting_down = true;
   parts.values.keep_running = 0;
   workers.JoinAll();
+  app.ExitInstance();
   return 0;
 }
 
@@ -183,6 +204,12 @@ int Run(int argc, char** argv) {
   parts.config.update_host = settings.update_host;
   parts.config.update_public_key = update_key;
   parts.config.browser_process = settings.Get("updater", "browser_process", "");
+  parts.config.product =
+      settings.Get("updater", "product", kDefaultUpdateProduct);
+  parts.config.channel =
+      settings.Get("updater", "channel", kDefaultUpdateChannel);
+  parts.config.deadlines = Deadlines(settings);
+  parts.clock = &clock;
 #ifdef CORVANE_RENOVO_GTK
   if (window) return RunInWindow(clock, language, parts);
 #endif

@@ -23,6 +23,7 @@
 #include "platform/linux/zip/zip_builder.h"
 #include "platform/testing/http_server/http_server.h"
 #include "updater/bundle_check.h"
+#include "updater/test_offer.h"
 
 extern char** environ;
 
@@ -125,11 +126,6 @@ TEST_F(RenovoWindowTest, UpdateClickedInTheWindowInstallsTheZip) {
   zip.AddFile("vey_lumeno.so", "new library").AddFile("dralo_lumeno.so", "m");
   ASSERT_TRUE(zip.Write(dir_ + "b.zip"));
   const std::string bytes = ReadFile(dir_ + "b.zip");
-  LinuxFiles files;
-  const std::string sha = FileSha256Hex(files, dir_ + "b.zip");
-  std::string signature;
-  ASSERT_TRUE(SignUpdate(TestKeySet(0).update_signing_key_b64,
-                         UpdateSignatureMessage("1.4.0.0", sha), &signature));
   server_.Serve("/dl/b.zip", {200, "", {}, bytes});
   server_.Serve("/notes/info.rtf",
                 {200, "", {}, "{\\rtf1\\ansi {\\b New:} faster.\\par}"});
@@ -139,10 +135,10 @@ TEST_F(RenovoWindowTest, UpdateClickedInTheWindowInstallsTheZip) {
                  {},
                  "{\"clientVersion\":\"1.4.0.0\",\"downloadUrl\":\"" +
                      server_.Url("/dl/b.zip") + "\",\"infoUrl\":\"" +
-                     server_.Url("/notes/info.rtf") +
-                     "\",\"name\":\"b.zip\",\"forcedUpdate\":\"N\","
-                     "\"sha256\":\"" +
-                     sha + "\",\"signature\":\"" + signature + "\"}"});
+                     server_.Url("/notes/info.rtf") + "\"," +
+                     SignedOfferMembers(TestOffer("1.4.0.0", bytes),
+                                        TestKeySet(0).update_signing_key_b64) +
+                     "}"});
 
   const std::string program = home_ + "renovo";
   pid_t pid = fork();

@@ -54,6 +54,7 @@ class GtkRunTest : public KeploRunTest {
     p.uuids = &uuids_;
     p.workers = &workers_;
     p.values = &values_;
+    p.clock = &clock_gtk_;
     KeploConfig c;
     c.service_host = server_.BaseUrl();
     c.update_host = server_.BaseUrl();

@@ -85,7 +85,7 @@ TEST_F(GtkRunTest, KoreanQuestionThenProgressThenFinished) {
 
 TEST_F(GtkRunTest, ForcedUpdateWithAWrongSignatureShowsTheFailureInRed) {
   Bundle bundle = MakeBundle(MakeZip(), "1.4.0.0");
-  bundle.signature = MakeBundle("other", "1.4.0.0").signature;
+  bundle.key_set = 1;  // signed by another service's key
   server_.Serve(kZipPath, {200, "", {}, bundle.bytes});
   ServeVersion("1.4.0.0", kZipPath, "b.zip", true, "", bundle);
   StartGtk(0x0409);

@@ -101,7 +101,7 @@ struct SendState {
 // reply before any byte is written.
 class CacheFileSink : public HttpSink {
  public:
-  explicit CacheFileSink(int fd) : fd_(fd) {}
+  CacheFileSink(int fd, uint64_t max_bytes) : fd_(fd), max_bytes_(max_bytes) {}
 
   bool OnHead(const HttpReplyHead& head) override {
     status_ = head.status;
@@ -109,6 +109,11 @@ class CacheFileSink : public HttpSink {
   }
 
   bool OnData(const char* data, size_t size) override {
+    received_ += size;
+    if (max_bytes_ != 0 && received_ > max_bytes_) {
+      too_large_ = true;
+      return false;
+    }
     while (size > 0) {
       ssize_t n = ::write(fd_, data, size);
       if (n < 0 && errno == EINTR) continue;
@@ -124,9 +129,13 @@ class CacheFileSink : public HttpSink {
 
   int status() const { return status_; }
   int write_error() const { return write_error_; }
+  bool too_large() const { return too_large_; }
 
  private:
   int fd_;
+  uint64_t max_bytes_;
+  uint64_t received_ = 0;
+  bool too_large_ = false;
   int status_ = 0;
   int write_error_ = 0;
 };
@@ -144,7 +153,8 @@ std::unique_ptr<ByteStream> CurlNetwork::OpenStream(const std::string& url,
 }
 
 NetResult CurlNetwork::DownloadToCache(const std::string& url,
-                                       std::string* cache_path) {
+                                       std::string* cache_path,
+                                       const TransferLimits& limits) {
   NetResult result;
   if (!CheckUrl(url, &result) || !cache_.Ensure(&result)) return result;
   const std::string target = cache_.FileFor(url);
@@ -154,9 +164,14 @@ NetResult CurlNetwork::DownloadToCache(const std::string& url,
 
   HttpRequest request;
   request.url = url;
-  CacheFileSink sink(fd);
+  request.deadline_ms = limits.deadline_ms;
+  request.cancel = limits.cancel;
+  CacheFileSink sink(fd, limits.max_bytes);
   result = Send(request, &sink);
-  if (sink.write_error() != 0) {
+  if (sink.too_large()) {
+    result.error = NetError::kTransfer;
+    result.message = "the reply is larger than allowed";
+  } else if (sink.write_error() != 0) {
     result.error = NetError::kFile;
     result.platform_code = sink.write_error();
     result.message = std::string("cannot write the cache file: ") +
@@ -239,6 +254,10 @@ NetResult CurlNetwork::Send(const HttpRequest& request, HttpSink* sink) {
   set(curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L));
   set(curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION, &SendState::OnProgress));
   set(curl_easy_setopt(easy, CURLOPT_XFERINFODATA, &state));
+  if (request.deadline_ms > 0) {
+    set(curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS,
+                         static_cast<long>(request.deadline_ms)));
+  }
   if (!ok) {
     curl_easy_cleanup(easy);
     result.error = NetError::kBadRequest;

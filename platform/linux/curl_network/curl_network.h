@@ -5,7 +5,8 @@
 //    against the system's CA bundle (or TransferOptions::ca_file).
 //  - Time-outs: connecting may take 60 s; a transfer that moves less than
 //    1 byte/s for 60 s in a row is abandoned (kTimedOut); no limit on the
-//    total time (see curl_transfer.h).
+//    total time unless the request sets one (HttpRequest::deadline_ms,
+//    CURLOPT_TIMEOUT_MS; see curl_transfer.h).
 //  - Redirects: followed, at most 10, only to http:// and https://.
 //  - Proxy: from the environment (http_proxy, https_proxy, no_proxy), as
 //    libcurl reads it.
@@ -36,8 +37,9 @@ class CurlNetwork : public Network {
 
   std::unique_ptr<ByteStream> OpenStream(const std::string& url,
                                          NetResult* result) override;
-  NetResult DownloadToCache(const std::string& url,
-                            std::string* cache_path) override;
+  NetResult DownloadToCache(
+      const std::string& url, std::string* cache_path,
+      const TransferLimits& limits = TransferLimits()) override;
   std::unique_ptr<CacheFile> OpenCacheFileExclusive(
       const std::string& cache_path, NetResult* result) override;
   NetResult Send(const HttpRequest& request, HttpSink* sink) override;

@@ -1,5 +1,6 @@
 #include "platform/linux/files/linux_files.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -221,6 +222,72 @@ bool LinuxFiles::MakeExecutable(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return false;
   return chmod(path.c_str(), (st.st_mode & 07777) | S_IXUSR) == 0;
+}
+
+bool LinuxFiles::IsExecutable(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+         (st.st_mode & S_IXUSR) != 0;
+}
+
+bool LinuxFiles::WriteNewFile(const std::string& path, uint32_t mode,
+                              bool durable, const Fill& fill) {
+  if (path.empty() || path.back() == '/') return false;
+  // Owner-only until complete; the final bits are set before it is closed.
+  Fd fd(open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
+             0600));
+  if (fd.get() < 0) return false;
+  FdSink sink(fd.get());
+  bool ok = fill(sink) && sink.Flush() &&
+            fchmod(fd.get(), static_cast<mode_t>(mode & 0777)) == 0 &&
+            (!durable || fsync(fd.get()) == 0);
+  int raw = fd.Release();
+  ok = (close(raw) == 0) && ok;
+  if (!ok) unlink(path.c_str());
+  return ok;
+}
+
+bool LinuxFiles::Rename(const std::string& from, const std::string& to) {
+  return !from.empty() && !to.empty() && rename(from.c_str(), to.c_str()) == 0;
+}
+
+bool LinuxFiles::SyncFolder(const std::string& path) {
+  Fd fd(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  return fd.get() >= 0 && fsync(fd.get()) == 0;
+}
+
+bool LinuxFiles::SyncFileSystem(const std::string& path) {
+  Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+  return fd.get() >= 0 && syncfs(fd.get()) == 0;
+}
+
+bool LinuxFiles::RemoveFolder(const std::string& path) {
+  return !path.empty() && rmdir(path.c_str()) == 0;
+}
+
+bool LinuxFiles::RemoveTree(const std::string& path) {
+  if (path.empty()) return false;
+  std::string trimmed = path;
+  while (trimmed.size() > 1 && trimmed.back() == '/') trimmed.pop_back();
+  struct stat st;
+  if (lstat(trimmed.c_str(), &st) != 0) return errno == ENOENT;
+  if (!S_ISDIR(st.st_mode)) return unlink(trimmed.c_str()) == 0;
+  for (const std::string& name : ListFolder(trimmed)) {
+    RemoveTree(trimmed + "/" + name);
+  }
+  return rmdir(trimmed.c_str()) == 0;
+}
+
+std::vector<std::string> LinuxFiles::ListFolder(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* dir = opendir(path.c_str());
+  if (dir == nullptr) return names;
+  while (dirent* entry = readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  closedir(dir);
+  return names;
 }
 
 }  // namespace corvane

@@ -29,7 +29,8 @@ class LibzipArchive : public ZipArchive {
     }
     info->name = st.name;
     info->size = (st.valid & ZIP_STAT_SIZE) != 0 ? st.size : 0;
-    info->kind = KindOf(index, info->name);
+    info->unix_mode = UnixModeOf(index);
+    info->kind = KindOf(info->unix_mode, info->name);
     return true;
   }
 
@@ -63,13 +64,20 @@ class LibzipArchive : public ZipArchive {
  private:
   static constexpr size_t kBufferSize = 256 * 1024;
 
-  ZipEntryKind KindOf(uint64_t index, const std::string& name) {
+  uint32_t UnixModeOf(uint64_t index) {
     zip_uint8_t opsys = 0;
     zip_uint32_t attributes = 0;
     if (zip_file_get_external_attributes(archive_, index, 0, &opsys,
                                          &attributes) == 0 &&
-        opsys == ZIP_OPSYS_UNIX && (attributes >> 16) != 0) {
-      mode_t mode = static_cast<mode_t>(attributes >> 16);
+        opsys == ZIP_OPSYS_UNIX) {
+      return attributes >> 16;
+    }
+    return 0;
+  }
+
+  static ZipEntryKind KindOf(uint32_t unix_mode, const std::string& name) {
+    if (unix_mode != 0) {
+      mode_t mode = static_cast<mode_t>(unix_mode);
       if (S_ISLNK(mode)) return ZipEntryKind::kSymlink;
       if (S_ISDIR(mode)) return ZipEntryKind::kFolder;
       if (!S_ISREG(mode) && (mode & S_IFMT) != 0) return ZipEntryKind::kOther;

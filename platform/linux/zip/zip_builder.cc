@@ -7,9 +7,9 @@
 namespace corvane {
 
 ZipBuilder& ZipBuilder::AddFile(std::string name, std::string content,
-                                bool stored) {
+                                bool stored, unsigned permissions) {
   entries_.push_back(
-      {std::move(name), std::move(content), Kind::kFile, stored});
+      {std::move(name), std::move(content), Kind::kFile, stored, permissions});
   return *this;
 }
 
@@ -61,7 +61,7 @@ bool ZipBuilder::Write(const std::string& path, std::string* error) const {
     zip_uint32_t mode = 0;
     switch (entry.kind) {
       case Kind::kFile:
-        mode = S_IFREG | 0644;
+        mode = S_IFREG | (entry.permissions & 07777);
         break;
       case Kind::kFolder:
         mode = S_IFDIR | 0755;

@@ -14,9 +14,11 @@ namespace corvane {
 
 class ZipBuilder {
  public:
-  // A file entry; deflated unless stored is true.
+  // A file entry; deflated unless stored is true. permissions: the Unix
+  // permission bits recorded for it (may include set-id bits, as a hostile
+  // archive would).
   ZipBuilder& AddFile(std::string name, std::string content,
-                      bool stored = false);
+                      bool stored = false, unsigned permissions = 0644);
   // A folder entry; a '/' is appended to name when it has none.
   ZipBuilder& AddFolder(std::string name);
   // A symbolic-link entry (Unix attributes) pointing at target.
@@ -33,6 +35,7 @@ class ZipBuilder {
     std::string content;
     Kind kind;
     bool stored;
+    unsigned permissions = 0644;
   };
   std::vector<Entry> entries_;
 };

@@ -205,4 +205,79 @@ bool MemoryFiles::MakeExecutable(const std::string& path) {
   return true;
 }
 
+bool MemoryFiles::WriteNewFile(const std::string& path, uint32_t mode, bool,
+                               const Fill& fill) {
+  if (Exists(path) || !ReplaceFile(path, fill)) return false;
+  std::lock_guard<std::mutex> lock(mutex_);
+  files_[path].executable = (mode & 0100) != 0;
+  return true;
+}
+
+bool MemoryFiles::Rename(const std::string& from, const std::string& to) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = files_.find(from);
+  if (it == files_.end() || failing_replace_.count(to) != 0) return false;
+  size_t slash = to.find_last_of('/');
+  if (slash == std::string::npos ||
+      folders_.count(Trim(to.substr(0, slash + 1))) == 0) {
+    return false;
+  }
+  File moved = std::move(it->second);
+  files_.erase(it);
+  files_[to] = std::move(moved);
+  locks_.erase(to);
+  return true;
+}
+
+bool MemoryFiles::SyncFolder(const std::string& path) { return IsFolder(path); }
+
+bool MemoryFiles::SyncFileSystem(const std::string&) { return true; }
+
+bool MemoryFiles::RemoveFolder(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string folder = Trim(path);
+  if (folders_.count(folder) == 0) return false;
+  const std::string below = folder + "/";
+  auto file = files_.lower_bound(below);
+  auto sub = folders_.lower_bound(below);
+  if ((file != files_.end() && file->first.rfind(below, 0) == 0) ||
+      (sub != folders_.end() && sub->rfind(below, 0) == 0)) {
+    return false;
+  }
+  folders_.erase(folder);
+  return true;
+}
+
+bool MemoryFiles::RemoveTree(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string top = Trim(path);
+  const std::string below = top + "/";
+  files_.erase(top);
+  links_.erase(top);
+  folders_.erase(top);
+  std::erase_if(files_,
+                [&](const auto& f) { return f.first.rfind(below, 0) == 0; });
+  std::erase_if(folders_,
+                [&](const std::string& f) { return f.rfind(below, 0) == 0; });
+  std::erase_if(links_,
+                [&](const std::string& f) { return f.rfind(below, 0) == 0; });
+  return true;
+}
+
+std::vector<std::string> MemoryFiles::ListFolder(const std::string& path) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  const std::string below = Trim(path) + "/";
+  std::set<std::string> names;
+  auto add = [&](const std::string& full) {
+    if (full.rfind(below, 0) != 0) return;
+    std::string rest = full.substr(below.size());
+    names.insert(rest.substr(0, rest.find('/')));
+  };
+  for (const auto& [file, unused] : files_) add(file);
+  for (const std::string& folder : folders_) add(folder);
+  for (const std::string& link : links_) add(link);
+  names.erase("");
+  return {names.begin(), names.end()};
+}
+
 }  // namespace corvane

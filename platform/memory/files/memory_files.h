@@ -31,7 +31,6 @@ class MemoryFiles : public Files {
   // Puts a file (and its folders) in place.
   void AddFile(const std::string& path, std::string content);
   std::optional<std::string> Content(const std::string& path);
-  bool IsExecutable(const std::string& path);
   // Every file path, sorted.
   std::vector<std::string> FilePaths();
   // Puts a symbolic link at path (it counts as existing, not as a folder).
@@ -59,6 +58,15 @@ class MemoryFiles : public Files {
   bool ReadFile(const std::string& path, ByteSink& sink) override;
   bool Remove(const std::string& path) override;
   bool MakeExecutable(const std::string& path) override;
+  bool IsExecutable(const std::string& path) override;
+  bool WriteNewFile(const std::string& path, uint32_t mode, bool durable,
+                    const Fill& fill) override;
+  bool Rename(const std::string& from, const std::string& to) override;
+  bool SyncFolder(const std::string& path) override;
+  bool SyncFileSystem(const std::string& path) override;
+  bool RemoveFolder(const std::string& path) override;
+  bool RemoveTree(const std::string& path) override;
+  std::vector<std::string> ListFolder(const std::string& path) override;
 
  private:
   struct File {

@@ -219,7 +219,8 @@ std::unique_ptr<ByteStream> MemoryNetwork::OpenStream(const std::string& url,
 }
 
 NetResult MemoryNetwork::DownloadToCache(const std::string& url,
-                                         std::string* cache_path) {
+                                         std::string* cache_path,
+                                         const TransferLimits&) {
   HttpRequest request;
   request.url = url;
   Record(NetworkCall::Kind::kDownloadToCache, request);

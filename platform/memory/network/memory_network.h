@@ -8,6 +8,7 @@
 // Every call is recorded.
 //
 // It keeps the contract of platform/api/network.h: OpenStream and
+// Time limits of a request are not modelled (replies are instant).
 // DownloadToCache fail on a non-2xx status, DownloadToCache leaves a held
 // file alone, OpenCacheFileExclusive refuses held, missing and outside
 // files, Send delivers any status and honours the sink and the cancel flag.
@@ -81,8 +82,9 @@ class MemoryNetwork : public Network {
   // Network:
   std::unique_ptr<ByteStream> OpenStream(const std::string& url,
                                          NetResult* result) override;
-  NetResult DownloadToCache(const std::string& url,
-                            std::string* cache_path) override;
+  NetResult DownloadToCache(
+      const std::string& url, std::string* cache_path,
+      const TransferLimits& limits = TransferLimits()) override;
   std::unique_ptr<CacheFile> OpenCacheFileExclusive(
       const std::string& cache_path, NetResult* result) override;
   NetResult Send(const HttpRequest& request, HttpSink* sink) override;
