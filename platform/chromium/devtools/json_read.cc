@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <set>
 
@@ -15,6 +16,23 @@ const Json::Value& Null() {
 }
 
 }  // namespace
+
+std::optional<Json::Value> ParseJsonText(std::string_view text) {
+  static const Json::CharReaderBuilder kBuilder;
+  thread_local std::unique_ptr<Json::CharReader> reader(
+      kBuilder.newCharReader());
+  Json::Value value;
+  std::string errors;
+  try {
+    if (!reader->parse(text.data(), text.data() + text.size(), &value,
+                       &errors)) {
+      return std::nullopt;
+    }
+  } catch (const Json::Exception&) {
+    return std::nullopt;
+  }
+  return value;
+}
 
 const Json::Value& JsonField(const Json::Value& object, const char* name) {
   if (!object.isObject()) return Null();
@@ -61,8 +79,7 @@ std::optional<int32_t> JsonIntTruncated(const Json::Value& value) {
   if (value.isInt()) return value.asInt();
   if (!value.isDouble()) return std::nullopt;
   const double number = std::trunc(value.asDouble());
-  if (!std::isfinite(number) ||
-      number < std::numeric_limits<int32_t>::min() ||
+  if (!std::isfinite(number) || number < std::numeric_limits<int32_t>::min() ||
       number > std::numeric_limits<int32_t>::max()) {
     return std::nullopt;
   }

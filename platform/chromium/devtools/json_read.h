@@ -21,6 +21,10 @@
 
 namespace corvane {
 
+// The value of JSON text from outside; nullopt when it is not JSON, or
+// nests deeper than the reader's limit (where jsoncpp's reader throws).
+std::optional<Json::Value> ParseJsonText(std::string_view text);
+
 // The member `name` of `object`; the null value when `object` is not an
 // object or has no such member. The reference lives as long as `object`
 // (or the program, for the null value).

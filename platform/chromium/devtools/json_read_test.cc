@@ -71,6 +71,15 @@ TEST(JsonReadTest, FieldsAndItemsOfOtherTypesReadAsNull) {
   EXPECT_TRUE(JsonItem(Parse(R"("ab")"), 0).isNull());
 }
 
+TEST(JsonReadTest, ParsesTextFromOutsideWithoutThrowing) {
+  EXPECT_EQ(ParseJsonText(R"({"k":[1,"x"]})"), Parse(R"({"k":[1,"x"]})"));
+  EXPECT_FALSE(ParseJsonText("not json").has_value());
+  EXPECT_FALSE(ParseJsonText("").has_value());
+  // jsoncpp's reader throws beyond its nesting limit.
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  EXPECT_FALSE(ParseJsonText(deep).has_value());
+}
+
 TEST(JsonReadTest, ReportsEachKindOfMalformedInputOnce) {
   std::ostringstream log;
   EXPECT_TRUE(NoteMalformedOnce("json read test kind", log));

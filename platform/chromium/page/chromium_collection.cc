@@ -29,8 +29,7 @@ HRESULT CChromiumCollection::get_length(int32_t* out) {
   Json::Value args(Json::arrayValue);
   args.append(spec_);
   std::optional<Json::Value> length = document_->Run("length", args);
-  const std::optional<int32_t> count =
-      length ? JsonInt(*length) : std::nullopt;
+  const std::optional<int32_t> count = length ? JsonInt(*length) : std::nullopt;
   if (!count) return E_FAIL;
   *out = *count;
   return S_OK;
@@ -139,7 +138,8 @@ HRESULT CChromiumCollection::ReadSummaries(
     const Json::ArrayIndex tag = rows[at + 1].asUInt();
     const Json::ArrayIndex type = rows[at + 2].asUInt();
     if (tag >= tag_names.size() || type >= type_names.size()) return E_FAIL;
-    ComPtr<CChromiumElement> element = document_->Wrap(static_cast<int32_t>(handle), tag_names[tag]);
+    ComPtr<CChromiumElement> element =
+        document_->Wrap(static_cast<int32_t>(handle), tag_names[tag]);
     ElementSummary summary;
     summary.tag_name = Bstr(tag_names[tag]);
     summary.element = ComPtr<IHtmlElement>(element.get());

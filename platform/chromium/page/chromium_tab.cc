@@ -26,17 +26,6 @@ std::string RandomName(const char* prefix) {
   return name;
 }
 
-Json::Value ParseJson(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
-    return Json::Value();
-  }
-  return value;
-}
-
 // The origin of a committed document (not the provisional empty one).
 bool IsRealOrigin(const std::string& origin) {
   return !origin.empty() && origin != "://";
@@ -222,8 +211,8 @@ bool ChromiumTab::MustWait(const DevToolsEvent& event) {
   if (auto it = frames_.find(frame_id); it != frames_.end()) {
     parent = it->second.parent_id;
   }
-  if (std::optional<std::string> reported = JsonString(
-          JsonField(JsonField(event.params, "frame"), "parentId"))) {
+  if (std::optional<std::string> reported =
+          JsonString(JsonField(JsonField(event.params, "frame"), "parentId"))) {
     parent = *reported;
   }
   if (parent.empty() && frame_id != top_frame_id_) parent = top_frame_id_;
@@ -285,7 +274,8 @@ void ChromiumTab::Dispatch(const std::shared_ptr<DevToolsSession>& session,
   } else if (method == "Page.frameStartedLoading") {
     FrameOf(JsonStringField(params, "frameId"), session).loading = true;
   } else if (method == "Page.lifecycleEvent") {
-    OnLifecycle(JsonStringField(params, "frameId"), JsonStringField(params, "name"));
+    OnLifecycle(JsonStringField(params, "frameId"),
+                JsonStringField(params, "name"));
   } else if (method == "Page.frameStoppedLoading") {
     OnStoppedLoading(JsonStringField(params, "frameId"));
   } else if (method == "Page.frameDetached") {
@@ -482,7 +472,7 @@ void ChromiumTab::OnBindingCalled(const DevToolsSession& session,
   std::shared_ptr<FrameDocument> document =
       DocumentOfContext(session, *context, page_world);
   if (!document) return;
-  const Json::Value message = ParseJson(*payload);
+  const Json::Value message = ParseJsonText(*payload).value_or(Json::Value());
   if (page_world) {
     document->OnPageMessage(message);
   } else {
@@ -522,8 +512,8 @@ void ChromiumTab::OnScriptCall(const std::shared_ptr<FrameDocument>& document,
   }
   ComPtr<CChromiumDocument> caller_document = document->Document();
   std::vector<Variant> args;
-  if (!DecodeScriptArgs(call->args,
-                        ComPtr<IDispatch>(caller_document.get()), &args)) {
+  if (!DecodeScriptArgs(call->args, ComPtr<IDispatch>(caller_document.get()),
+                        &args)) {
     document->SettleCall(id, false, HresultText(DISP_E_TYPEMISMATCH));
     return;
   }

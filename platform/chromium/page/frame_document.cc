@@ -79,19 +79,6 @@ Json::Value JsonOf(const Variant& value) {
   return Json::Value();
 }
 
-// The value of JSON text; nullopt when it is not JSON.
-std::optional<Json::Value> ParseJson(const std::string& text) {
-  static const Json::CharReaderBuilder kBuilder;
-  thread_local std::unique_ptr<Json::CharReader> reader(
-      kBuilder.newCharReader());
-  Json::Value value;
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
-    return std::nullopt;
-  }
-  return value;
-}
-
 }  // namespace
 
 Bstr JsonText(const Json::Value& value) {
@@ -159,7 +146,7 @@ std::optional<Json::Value> FrameDocument::Run(std::string_view op,
   }
   const std::optional<std::string> text = JsonString(ReturnedValue(reply));
   if (!text) return std::nullopt;
-  return ParseJson(*text);
+  return ParseJsonText(*text);
 }
 
 bool FrameDocument::PutScriptIn(int context, const std::string& source) {
@@ -482,8 +469,7 @@ void FrameDocument::OnPageMessage(const Json::Value& message) {
   // every member is checked.
   const std::optional<std::string> kind = JsonString(JsonField(message, "k"));
   if (kind == "visibility") {
-    const std::optional<bool> visible =
-        JsonBool(JsonField(message, "visible"));
+    const std::optional<bool> visible = JsonBool(JsonField(message, "visible"));
     if (!visible) return;
     if (auto tab = tab_.lock()) tab->OnVisibility(*this, *visible);
     return;
@@ -494,8 +480,7 @@ void FrameDocument::OnPageMessage(const Json::Value& message) {
   std::shared_ptr<FrameDocument> keep = shared_from_this();
   for (const Json::Value& item : items) {
     if (closed_) return;
-    const std::string item_kind =
-        JsonString(JsonField(item, "k")).value_or("");
+    const std::string item_kind = JsonString(JsonField(item, "k")).value_or("");
     if (item_kind == "change") {
       DeliverChange(item);
     } else if (item_kind == "mouse") {
@@ -547,8 +532,9 @@ void FrameDocument::DeliverMouse(const Json::Value& item) {
 void FrameDocument::DeliverEvent(const Json::Value& item) {
   const std::optional<int32_t> id = JsonInt(JsonField(item, "l"));
   if (!id) return;
-  auto it = std::find_if(listeners_.begin(), listeners_.end(),
-                         [&](const Listener& entry) { return entry.id == *id; });
+  auto it =
+      std::find_if(listeners_.begin(), listeners_.end(),
+                   [&](const Listener& entry) { return entry.id == *id; });
   if (it == listeners_.end()) return;
   ComPtr<IDomEventListener> listener = it->listener;
   ComPtr<CChromiumDomEvent> event =

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <string_view>
 
+#include "platform/chromium/devtools/json_read.h"
+
 namespace corvane {
 namespace {
 
@@ -26,7 +28,7 @@ std::string NextMarker(std::string_view label) {
 
 bool ChromiumWindow::IsWindowTarget(const Json::Value& target_info) {
   if (!target_info.isObject()) return false;
-  const std::string url = target_info.get("url", "").asString();
+  const std::string url = JsonStringField(target_info, "url");
   return url.compare(0, kMarker.size(), kMarker) == 0;
 }
 
@@ -48,7 +50,7 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::Open(
     *error = "cannot open a window: " + created.error().ToString();
     return nullptr;
   }
-  const std::string target_id = created.result()["targetId"].asString();
+  const std::string target_id = JsonStringField(created.result(), "targetId");
   window->page_ = connection.WaitForTarget(target_id, kCallTimeoutMs);
   if (!window->page_) {
     *error = "the new window " + target_id + " did not attach";
@@ -66,7 +68,8 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::Open(
     window->Close();
     return nullptr;
   }
-  window->window_id_ = found.result()["windowId"].asInt64();
+  window->window_id_ =
+      JsonInt64(JsonField(found.result(), "windowId")).value_or(0);
   window->ApplyViewport(rect);
 
   // The target's end comes as an event of the browser's session, on the
@@ -77,7 +80,7 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::Open(
   window->detach_subscription_ = browser->Subscribe(
       "Target.detachedFromTarget",
       [weak, session_id, window_loop](const DevToolsEvent& event) {
-        if (event.params.get("sessionId", "").asString() != session_id) return;
+        if (JsonStringField(event.params, "sessionId") != session_id) return;
         window_loop->PostTask([weak] {
           if (auto self = weak.lock()) (*self)->OnTargetGone();
         });
@@ -189,12 +192,15 @@ std::optional<ChromiumWindowBounds> ChromiumWindow::QueryBounds() {
   const DevToolsReply reply =
       browser_->Call("Browser.getWindowBounds", params, kCallTimeoutMs);
   if (!reply.ok()) return std::nullopt;
-  const Json::Value& b = reply.result()["bounds"];
+  const Json::Value& b = JsonField(reply.result(), "bounds");
+  const std::optional<int32_t> left = JsonInt(JsonField(b, "left"));
+  const std::optional<int32_t> top = JsonInt(JsonField(b, "top"));
+  const std::optional<int32_t> width = JsonInt(JsonField(b, "width"));
+  const std::optional<int32_t> height = JsonInt(JsonField(b, "height"));
+  if (!left || !top || !width || !height) return std::nullopt;
   ChromiumWindowBounds bounds;
-  bounds.rect = {b["left"].asInt(), b["top"].asInt(),
-                 b["left"].asInt() + b["width"].asInt(),
-                 b["top"].asInt() + b["height"].asInt()};
-  bounds.minimized = b["windowState"].asString() == "minimized";
+  bounds.rect = Rect::FromOriginSize({*left, *top}, {*width, *height});
+  bounds.minimized = JsonStringField(b, "windowState") == "minimized";
   return bounds;
 }
 
