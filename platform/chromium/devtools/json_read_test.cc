@@ -8,14 +8,9 @@ namespace corvane {
 namespace {
 
 Json::Value Parse(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  std::string errors;
-  EXPECT_TRUE(
-      reader->parse(text.data(), text.data() + text.size(), &value, &errors))
-      << text;
-  return value;
+  std::optional<Json::Value> value = ParseJsonText(text);
+  EXPECT_TRUE(value.has_value()) << text;
+  return value.value_or(Json::Value());
 }
 
 // Every reader on every kind of value: none throws, and only the value of
@@ -72,7 +67,9 @@ TEST(JsonReadTest, FieldsAndItemsOfOtherTypesReadAsNull) {
 }
 
 TEST(JsonReadTest, ParsesTextFromOutsideWithoutThrowing) {
-  EXPECT_EQ(ParseJsonText(R"({"k":[1,"x"]})"), Parse(R"({"k":[1,"x"]})"));
+  const std::optional<Json::Value> parsed = ParseJsonText(R"({"k":[1,"x"]})");
+  ASSERT_TRUE(parsed.has_value());
+  EXPECT_EQ(JsonString(JsonItem(JsonField(*parsed, "k"), 1)), "x");
   EXPECT_FALSE(ParseJsonText("not json").has_value());
   EXPECT_FALSE(ParseJsonText("").has_value());
   // jsoncpp's reader throws beyond its nesting limit.

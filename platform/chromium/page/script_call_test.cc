@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/com/com_object.h"
+#include "platform/chromium/devtools/json_read.h"
 
 namespace corvane {
 namespace {
@@ -19,13 +20,9 @@ class CFakeDocument : public ComClass<CFakeDocument, IDispatch> {
 };
 
 Json::Value Parse(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  std::string errors;
-  EXPECT_TRUE(
-      reader->parse(text.data(), text.data() + text.size(), &value, &errors));
-  return value;
+  std::optional<Json::Value> value = ParseJsonText(text);
+  EXPECT_TRUE(value.has_value()) << text;
+  return value.value_or(Json::Value());
 }
 
 TEST(ScriptCallTest, DecodesArgumentsInCallOrder) {
