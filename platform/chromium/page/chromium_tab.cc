@@ -322,8 +322,9 @@ void ChromiumTab::OnContextCreated(
   Frame& frame = FrameOf(frame_id, session);
   // A world reported again (the runtime events were switched off and on)
   // is already known.
+  const bool main_of_session = frame.main_session.lock() == session;
   if (frame.session == session &&
-      (id == frame.main_context ||
+      ((id == frame.main_context && main_of_session) ||
        (frame.document && !frame.document->closed() &&
         frame.document->session() == session &&
         (id == frame.document->contexts().page_world ||
@@ -344,6 +345,7 @@ void ChromiumTab::OnContextCreated(
       frame.document_has_main = true;
       frame.main_fresh = false;
       frame.main_context = id;
+      frame.main_session = session;
       frame.origin = JsonStringField(context, "origin");
       if (frame.before_fired &&
           (frame.navigated || IsRealOrigin(frame.origin))) {
@@ -354,10 +356,18 @@ void ChromiumTab::OnContextCreated(
     }
     frame.main_fresh = true;
     frame.main_context = id;
+    frame.main_session = session;
     frame.origin = JsonStringField(context, "origin");
     return;
   }
   if (JsonStringField(context, "name") != kPageWorld) return;
+  // A world the parent's process reports for a frame that lives in a
+  // process of its own now (its document there is open) belongs to a
+  // document the frame left: it must not replace the frame's document.
+  if (frame.session != session && frame.document && !frame.document->closed() &&
+      frame.document->session() == frame.session) {
+    return;
+  }
   // After a process swap the session's binding may never reach a world
   // made before it was restored in the new process: give this world its
   // own (the page script takes it at its next message).
@@ -369,12 +379,14 @@ void ChromiumTab::OnContextCreated(
   if (frame.document) frame.document->Close();
   FrameDocument::Contexts contexts;
   contexts.page_world = id;
-  contexts.main_world = frame.main_fresh ? frame.main_context : 0;
+  // A main world another session reported is of another process.
+  const bool main_here = frame.main_fresh && main_of_session;
+  contexts.main_world = main_here ? frame.main_context : 0;
   frame.document = std::make_shared<FrameDocument>(
       weak_from_this(), session, frame_id, contexts,
-      frame.main_fresh ? frame.origin : std::string(), bridge_name_, loop_);
+      main_here ? frame.origin : std::string(), bridge_name_, loop_);
   frame.fresh_document = frame.before_fired ? frame.document.get() : nullptr;
-  frame.document_has_main = frame.main_fresh;
+  frame.document_has_main = main_here;
   frame.main_fresh = false;
   // A document of the pending navigation: it has committed, whether or not
   // the browser's commit event came first.
@@ -432,7 +444,8 @@ void ChromiumTab::OnContextsCleared(
 void ChromiumTab::OnContextDestroyed(const DevToolsSession& session, int id) {
   for (auto& [frame_id, frame] : frames_) {
     if (!frame.session || frame.session.get() != &session) continue;
-    if (frame.main_context == id) {
+    if (frame.main_context == id &&
+        frame.main_session.lock().get() == &session) {
       frame.main_context = 0;
       frame.main_fresh = false;
     }
