@@ -2,6 +2,7 @@
 # Sets up the machine, builds everything and runs the whole test suite.
 #   scripts/test.sh              # normal build in build/
 #   scripts/test.sh --sanitize   # AddressSanitizer + UBSan build in build-asan/
+#   scripts/test.sh --tsan       # ThreadSanitizer build in build-tsan/
 # The normal run ends with a short run of every fuzz target (clang, in
 # build-fuzz/; scripts/fuzz.sh).
 set -euo pipefail
@@ -12,21 +13,42 @@ cd "$(dirname "$0")/.."
 build_dir=build
 cmake_args=()
 sanitize=0
+tsan=0
 if [[ "${1:-}" == "--sanitize" ]]; then
   sanitize=1
   build_dir=build-asan
   cmake_args+=(-DCORVANE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug)
+elif [[ "${1:-}" == "--tsan" ]]; then
+  tsan=1
+  build_dir=build-tsan
+  # Optimised (a Debug build under ThreadSanitizer is too slow for the
+  # Chromium tests' deadlines); the benchmarks are not run.
+  cmake_args+=(-DCORVANE_TSAN=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+               -DCORVANE_BUILD_BENCH=OFF)
 fi
 
 jobs=$(nproc)
 cmake -S . -B "$build_dir" -G Ninja "${cmake_args[@]}"
 cmake --build "$build_dir" -j "$jobs"
 
-if [[ $sanitize == 0 ]]; then
+if [[ $sanitize == 0 && $tsan == 0 ]]; then
   status=0
   ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" || status=1
   # Each fuzz target for a short smoke time.
   ./scripts/fuzz.sh 20 || status=1
+  exit $status
+fi
+
+if [[ $tsan == 1 ]]; then
+  # Every race stops its program with both stacks. Races inside system
+  # libraries that are not ours are listed, one per line with the reason,
+  # in scripts/tsan_suppressions.txt.
+  export TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$PWD/scripts/tsan_suppressions.txt"
+  status=0
+  ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" -LE chromium ||
+    status=1
+  ctest --test-dir "$build_dir" --output-on-failure -j 1 -L chromium ||
+    status=1
   exit $status
 fi
 

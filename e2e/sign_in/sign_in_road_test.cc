@@ -232,39 +232,51 @@ TEST_F(SignInRoadTest, HoveringAFloatingPanelSiteInputReportsThePanel) {
                             clock(), kE2eTimeoutMs);
   };
 
+  // The panel is a small Chromium window of its own showing its picture:
+  // `panel_is` waits until its page is shown (its picture drawn) or hidden.
+  std::shared_ptr<DevToolsSession> panel;
+  const auto panel_is = [&](bool visible) -> std::string {
+    Json::Value done;
+    return Evaluate(
+        panel,
+        std::string("new Promise(resolve => {"
+                    " const img = () => document.querySelector('img');"
+                    " const ready = () => document.visibilityState === ") +
+            (visible ? "'visible' && !!img() && img().naturalWidth === 148"
+                     : "'hidden'") +
+            " && (resolve(true), true);"
+            " if (ready()) return;"
+            " document.addEventListener('visibilitychange', ready);"
+            " new MutationObserver(ready).observe(document,"
+            "  {subtree: true, attributes: true, childList: true});"
+            "})",
+        &done, kE2eTimeoutMs);
+  };
+
   // The mouse over the id input (coming from the heading, so the page sees
   // it enter): the panel is shown for the site (event 3), once for the
   // document however often the mouse comes back.
   ASSERT_EQ(move_to("h1", "H1"), "");
   ASSERT_EQ(move_to("input[name=loginId]", "loginId"), "");
   EXPECT_EQ(WaitForStatEvent(harness(), "ZZ20000002", "3"), "");
+  panel = WaitForTargetSession(
+      harness().chromium(), "-picture-VeyLumenoFloatingPanel",
+      TargetKind::kPage, clock(), kE2eTimeoutMs, &error);
+  ASSERT_NE(panel, nullptr) << error;
+  ASSERT_EQ(panel_is(true), "");
+  // Off the input the panel hides once its timer ran out. Waiting for that
+  // makes the showing the click below meets the next one: a page still
+  // visible could be the first showing about to end, whose clicks the
+  // add-on rightly drops (its model window is hidden by then).
   ASSERT_EQ(move_to("h1", "H1"), "");
+  ASSERT_EQ(panel_is(false), "");
   ASSERT_EQ(move_to("input[name=loginId]", "loginId"), "");
   EXPECT_EQ(CountStatEvents(harness(), "ZZ20000002", "3"), 1u);
   EXPECT_EQ(CountStatEvents(harness(), "ZZ20000002", "1"), 0u);
 
-  // The panel is a small Chromium window of its own showing its picture;
-  // once it is shown again (the mouse is back on the input), a trusted
-  // click on it opens the service's web view for the page.
-  std::shared_ptr<DevToolsSession> panel = WaitForTargetSession(
-      harness().chromium(), "-picture-VeyLumenoFloatingPanel",
-      TargetKind::kPage, clock(), kE2eTimeoutMs, &error);
-  ASSERT_NE(panel, nullptr) << error;
-  Json::Value shown;
-  ASSERT_EQ(Evaluate(panel,
-                     "new Promise(resolve => {"
-                     " const img = () => document.querySelector('img');"
-                     " const ready = () => document.visibilityState ==="
-                     "  'visible' && !!img() && img().naturalWidth === 148 &&"
-                     "  (resolve(true), true);"
-                     " if (ready()) return;"
-                     " document.addEventListener('visibilitychange', ready);"
-                     " new MutationObserver(ready).observe(document,"
-                     "  {subtree: true, attributes: true, childList: true});"
-                     "})",
-                     &shown, kE2eTimeoutMs),
-            "");
-  EXPECT_TRUE(shown.asBool());
+  // Shown again (the mouse is back on the input), a trusted click on the
+  // panel opens the service's web view for the page.
+  ASSERT_EQ(panel_is(true), "");
   for (const char* type : {"mouseMoved", "mousePressed", "mouseReleased"}) {
     Json::Value click(Json::objectValue);
     click["type"] = type;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/chromium/devtools/event_waiter.h"
+#include "platform/chromium/devtools/json_read.h"
 
 namespace corvane {
 namespace {
@@ -11,10 +12,10 @@ bool IsWanted(const Json::Value& info, const std::string& text,
               const std::string& skip_target_id) {
   // A window's page, or a frame of another site inside a page (its own
   // target), such as a service page shown over a site's page.
-  const std::string type = info.isObject() ? info["type"].asString() : "";
+  const std::string type = JsonStringField(info, "type");
   return (type == "page" || type == "iframe") &&
-         info["targetId"].asString() != skip_target_id &&
-         info["url"].asString().find(text) != std::string::npos;
+         JsonStringField(info, "targetId") != skip_target_id &&
+         JsonStringField(info, "url").find(text) != std::string::npos;
 }
 
 }  // namespace
@@ -43,9 +44,10 @@ std::shared_ptr<DevToolsSession> WaitForWindowPage(
   reply = browser->Call("Target.getTargets", Json::Value(Json::objectValue),
                         remaining());
   if (reply.ok()) {
-    for (const Json::Value& info : reply.result()["targetInfos"]) {
-      if (IsWanted(info, text, skip_target_id)) {
-        target_id = info["targetId"].asString();
+    const Json::Value& infos = JsonField(reply.result(), "targetInfos");
+    for (Json::ArrayIndex i = 0; infos.isArray() && i < infos.size(); ++i) {
+      if (IsWanted(infos[i], text, skip_target_id)) {
+        target_id = JsonStringField(infos[i], "targetId");
         break;
       }
     }
@@ -53,14 +55,15 @@ std::shared_ptr<DevToolsSession> WaitForWindowPage(
   if (target_id.empty()) {
     const auto found = events.Wait(
         [&](const Json::Value& params) {
-          return IsWanted(params["targetInfo"], text, skip_target_id);
+          return IsWanted(JsonField(params, "targetInfo"), text,
+                          skip_target_id);
         },
         remaining());
     if (!found) {
       *error = "no window shows a page whose address contains " + text;
       return nullptr;
     }
-    target_id = (*found)["targetInfo"]["targetId"].asString();
+    target_id = JsonStringField(JsonField(*found, "targetInfo"), "targetId");
   }
   auto session = connection.WaitForTarget(target_id, remaining());
   if (!session) *error = "the window's page " + text + " is not attached";

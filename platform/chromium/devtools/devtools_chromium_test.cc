@@ -8,7 +8,6 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <future>
 #include <iterator>
 #include <mutex>
@@ -43,9 +42,19 @@ std::vector<pid_t> ProcessesMentioning(const std::string& text) {
        std::filesystem::directory_iterator("/proc", error)) {
     const std::string name = entry.path().filename().string();
     if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-    std::ifstream in(entry.path() / "cmdline", std::ios::binary);
-    const std::string cmdline((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
+    // Another process may end while it is read (the machine runs other
+    // work): a failed read skips it. (A stream's read throws then.)
+    const int fd =
+        open((entry.path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    std::string cmdline;
+    char buffer[4096];
+    ssize_t got = 0;
+    while ((got = read(fd, buffer, sizeof(buffer))) > 0) {
+      cmdline.append(buffer, static_cast<size_t>(got));
+    }
+    close(fd);
+    if (got < 0) continue;
     if (cmdline.find(text) != std::string::npos)
       found.push_back(std::stoi(name));
   }

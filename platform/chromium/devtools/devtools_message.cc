@@ -4,6 +4,8 @@
 #include <memory>
 #include <utility>
 
+#include "platform/chromium/devtools/json_read.h"
+
 namespace corvane {
 namespace {
 
@@ -83,27 +85,24 @@ DevToolsIncoming ReadReply(int64_t id, Json::Value& message) {
 }  // namespace
 
 DevToolsIncoming ReadDevToolsMessage(const std::string& text) {
-  static const Json::CharReaderBuilder kReaderBuilder;
-  thread_local std::unique_ptr<Json::CharReader> reader(
-      kReaderBuilder.newCharReader());
   DevToolsIncoming out;
   if (text.empty()) return out;
-  Json::Value message;
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &message,
-                     &errors)) {
+  // Never throws: text nested past the reader's limit is not JSON either.
+  std::optional<Json::Value> parsed = ParseJsonText(text);
+  if (!parsed) {
     const int64_t id = LeadingId(text);
     if (id > 0) {
       out.kind = DevToolsIncoming::Kind::kReply;
       out.id = id;
       out.reply = DevToolsReply::Failed(
-          {DevToolsError::Kind::kProtocol, 0, "unreadable reply: " + errors});
+          {DevToolsError::Kind::kProtocol, 0, "unreadable reply: not JSON"});
       return out;
     }
     out.kind = DevToolsIncoming::Kind::kUnusable;
     out.problem = "not JSON";
     return out;
   }
+  Json::Value& message = *parsed;
   if (!message.isObject()) {
     out.kind = DevToolsIncoming::Kind::kUnusable;
     out.problem = "not a JSON object";

@@ -4,6 +4,8 @@
 
 #include "core/crypto/crypto_primitives.h"
 #include "platform/chromium/devtools/event_waiter.h"
+#include "platform/chromium/devtools/json_read.h"
+#include "platform/chromium/devtools/json_read.h"
 
 namespace corvane {
 namespace {
@@ -226,8 +228,10 @@ std::string WaitUntilClickable(const std::shared_ptr<DevToolsSession>& page,
                        ", " + std::to_string(page_ms) + ")",
                    left, point);
   if (!error.empty()) return "click " + selector + ": " + error;
-  if (point->isMember("failed")) {
-    return "click " + selector + ": " + (*point)["failed"].asString();
+  const Json::Value& failed = JsonField(*point, "failed");
+  if (!failed.isNull()) {
+    return "click " + selector + ": " +
+           JsonString(failed).value_or("not clickable");
   }
   return "";
 }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "platform/chromium/devtools/json_read.h"
 #include "platform/chromium/windows/chromium_window.h"
 
 namespace corvane {
@@ -39,7 +40,7 @@ BrowserHost::~BrowserHost() { Shutdown(); }
 void BrowserHost::OnAttach(const std::shared_ptr<DevToolsSession>& session,
                            const Json::Value& info,
                            const std::shared_ptr<DevToolsSession>& parent) {
-  const std::string type = info.get("type", "").asString();
+  const std::string type = JsonStringField(info, "type");
   std::lock_guard<std::mutex> lock(mutex_);
   if (shut_down_) return;
   // The add-ons' own windows shown in Chromium are not tabs.

@@ -1,6 +1,9 @@
 #include "platform/chromium/page/chromium_collection.h"
 
+#include <limits>
+
 #include "core/text/text_convert.h"
+#include "platform/chromium/devtools/json_read.h"
 #include "platform/chromium/page/chromium_element.h"
 
 namespace corvane {
@@ -26,8 +29,9 @@ HRESULT CChromiumCollection::get_length(int32_t* out) {
   Json::Value args(Json::arrayValue);
   args.append(spec_);
   std::optional<Json::Value> length = document_->Run("length", args);
-  if (!length || !length->isNumeric()) return E_FAIL;
-  *out = length->asInt();
+  const std::optional<int32_t> count = length ? JsonInt(*length) : std::nullopt;
+  if (!count) return E_FAIL;
+  *out = *count;
   return S_OK;
 }
 
@@ -93,7 +97,7 @@ HRESULT CChromiumCollection::ReadSummaries(
   std::optional<Json::Value> reply = document_->Run("summaries", args);
   if (!reply || !reply->isObject()) return E_FAIL;
   const uint64_t snapshot = document_->BeginSnapshot();
-  if (reply->get("same", false).asBool() && cache.key == key) {
+  if (JsonBool(JsonField(*reply, "same")) == true && cache.key == key) {
     *out = cache.rows;
     for (const ElementSummary& summary : cache.rows) {
       static_cast<CChromiumElement*>(summary.element.get())
@@ -103,9 +107,9 @@ HRESULT CChromiumCollection::ReadSummaries(
   }
   // The page's rows, flat (see summaryRows in page_world.js): handle step,
   // tag index, type index, id, class name, name, extra attributes.
-  const Json::Value& tags = (*reply)["tags"];
-  const Json::Value& types = (*reply)["types"];
-  const Json::Value& rows = (*reply)["rows"];
+  const Json::Value& tags = JsonField(*reply, "tags");
+  const Json::Value& types = JsonField(*reply, "types");
+  const Json::Value& rows = JsonField(*reply, "rows");
   const Json::ArrayIndex width = 6 + extra_attrs.size();
   if (!tags.isArray() || !types.isArray() || !rows.isArray() ||
       rows.size() % width != 0) {
@@ -122,16 +126,20 @@ HRESULT CChromiumCollection::ReadSummaries(
   for (const Json::Value& type : types) type_names.push_back(JsonText(type));
   out->clear();
   out->reserve(rows.size() / width);
-  int32_t handle = 0;
+  int64_t handle = 0;
   for (Json::ArrayIndex at = 0; at < rows.size(); at += width) {
     if (!rows[at].isInt() || !rows[at + 1].isUInt() || !rows[at + 2].isUInt()) {
       return E_FAIL;
     }
     handle += rows[at].asInt();
+    if (handle < 1 || handle > std::numeric_limits<int32_t>::max()) {
+      return E_FAIL;
+    }
     const Json::ArrayIndex tag = rows[at + 1].asUInt();
     const Json::ArrayIndex type = rows[at + 2].asUInt();
     if (tag >= tag_names.size() || type >= type_names.size()) return E_FAIL;
-    ComPtr<CChromiumElement> element = document_->Wrap(handle, tag_names[tag]);
+    ComPtr<CChromiumElement> element =
+        document_->Wrap(static_cast<int32_t>(handle), tag_names[tag]);
     ElementSummary summary;
     summary.tag_name = Bstr(tag_names[tag]);
     summary.element = ComPtr<IHtmlElement>(element.get());
@@ -147,7 +155,8 @@ HRESULT CChromiumCollection::ReadSummaries(
     out->push_back(std::move(summary));
   }
   cache.key = key;
-  cache.generation = (*reply)["g"].asInt64();
+  // A generation that is not a number keeps nothing: -1 matches none.
+  cache.generation = JsonInt64(JsonField(*reply, "g")).value_or(-1);
   cache.rows = *out;
   return S_OK;
 }

@@ -2,6 +2,7 @@
 
 #include "core/text/text_case.h"
 #include "core/text/text_convert.h"
+#include "platform/chromium/devtools/json_read.h"
 #include "platform/chromium/page/chromium_collection.h"
 #include "platform/chromium/page/chromium_element.h"
 #include "platform/chromium/page/chromium_events.h"
@@ -12,7 +13,10 @@ namespace {
 Variant VariantOf(const Json::Value& value) {
   if (value.isString()) return Variant(ToWide(value.asString()));
   if (value.isBool()) return Variant(value.asBool());
-  if (value.isNumeric()) return Variant(static_cast<int32_t>(value.asDouble()));
+  // Numbers beyond 32 bits (the page chooses them) come back empty.
+  if (std::optional<int32_t> number = JsonIntTruncated(value)) {
+    return Variant(*number);
+  }
   return Variant();
 }
 

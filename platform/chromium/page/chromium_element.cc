@@ -2,6 +2,7 @@
 
 #include "core/text/text_case.h"
 #include "core/text/text_convert.h"
+#include "platform/chromium/devtools/json_read.h"
 #include "platform/chromium/page/chromium_collection.h"
 #include "platform/chromium/page/chromium_document.h"
 #include "platform/chromium/page/chromium_events.h"
@@ -97,8 +98,10 @@ HRESULT CChromiumElement::GetText(std::string_view property, Bstr* out) {
 HRESULT CChromiumElement::GetInt(std::string_view property, int32_t* out) {
   if (!out) return E_POINTER;
   std::optional<Json::Value> value = Get(property);
-  if (!value || !value->isNumeric()) return E_FAIL;
-  *out = static_cast<int32_t>(value->asDouble());
+  const std::optional<int32_t> number =
+      value ? JsonIntTruncated(*value) : std::nullopt;
+  if (!number) return E_FAIL;
+  *out = *number;
   return S_OK;
 }
 
@@ -116,7 +119,7 @@ HRESULT CChromiumElement::Set(std::string_view property, Json::Value value) {
   extra.append(std::move(value));
   std::optional<Json::Value> done = Run("set", std::move(extra));
   if (!done) return E_FAIL;
-  return done->asBool() ? S_OK : E_NOTIMPL;
+  return JsonBool(*done) == true ? S_OK : E_NOTIMPL;
 }
 
 HRESULT CChromiumElement::Simple(std::string_view op) {
@@ -161,7 +164,7 @@ HRESULT CChromiumElement::removeAttribute(std::u16string_view name,
   extra.append(ToUtf8(name));
   std::optional<Json::Value> had = Run("removeAttr", std::move(extra));
   if (!had) return E_FAIL;
-  if (removed) *removed = had->asBool();
+  if (removed) *removed = JsonBool(*had) == true;
   return S_OK;
 }
 
@@ -251,10 +254,13 @@ HRESULT CChromiumElement::getBoundingClientRect(PageRect* out) {
   if (!out) return E_POINTER;
   std::optional<Json::Value> rect = Get("rect");
   if (!rect || !rect->isArray() || rect->size() != 4) return E_FAIL;
-  out->left = (*rect)[0].asInt();
-  out->top = (*rect)[1].asInt();
-  out->right = (*rect)[2].asInt();
-  out->bottom = (*rect)[3].asInt();
+  int32_t sides[4];
+  for (Json::ArrayIndex i = 0; i < 4; ++i) {
+    const std::optional<int32_t> side = JsonIntTruncated((*rect)[i]);
+    if (!side) return E_FAIL;
+    sides[i] = *side;
+  }
+  *out = {sides[0], sides[1], sides[2], sides[3]};
   return S_OK;
 }
 
@@ -284,7 +290,7 @@ HRESULT CChromiumElement::insertAdjacentHTML(std::u16string_view where,
   extra.append(ToUtf8(html));
   std::optional<Json::Value> done = Run("insert", std::move(extra));
   if (!done) return E_FAIL;
-  return done->asBool() ? S_OK : E_INVALIDARG;
+  return JsonBool(*done) == true ? S_OK : E_INVALIDARG;
 }
 
 HRESULT CChromiumElement::fireEvent(std::u16string_view event_name,
@@ -305,7 +311,7 @@ HRESULT CChromiumElement::removeChild(IHtmlElement* child,
   extra.append(node->handle_);
   std::optional<Json::Value> done = Run("removeChild", std::move(extra));
   if (!done) return E_FAIL;
-  if (!done->asBool()) return E_INVALIDARG;
+  if (JsonBool(*done) != true) return E_INVALIDARG;
   if (removed) *removed = ComPtr<IHtmlElement>(child);
   return S_OK;
 }

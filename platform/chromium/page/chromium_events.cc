@@ -1,6 +1,7 @@
 #include "platform/chromium/page/chromium_events.h"
 
 #include "core/text/text_convert.h"
+#include "platform/chromium/devtools/json_read.h"
 #include "platform/chromium/page/chromium_document.h"
 #include "platform/chromium/page/chromium_element.h"
 #include "platform/chromium/page/frame_document.h"
@@ -25,7 +26,7 @@ HRESULT PutObject(ComPtr<T>* out, const ComPtr<T>& value) {
 // The target of a page event record: 0 the document, [handle, tag] an
 // element.
 ComPtr<IEventTarget> TargetOf(FrameDocument& document, const Json::Value& ref) {
-  if (ref.isInt() && ref.asInt() == 0) {
+  if (JsonInt(ref) == 0) {
     return ComPtr<IEventTarget>(document.Document().get());
   }
   return ComPtr<IEventTarget>(document.Wrap(ref).get());
@@ -49,15 +50,16 @@ EventPhase PhaseOf(int value) {
 ComPtr<CChromiumDomEvent> CChromiumDomEvent::FromPage(
     FrameDocument& document, const Json::Value& record) {
   auto event = MakeComObject<CChromiumDomEvent>(u"Events");
-  event->type_ = ToWide(record["type"].asString());
+  event->type_ = ToWide(JsonString(JsonField(record, "type")).value_or(""));
   event->initialized_ = true;
-  event->bubbles_ = record["bubbles"].asBool();
-  event->cancelable_ = record["cancelable"].asBool();
-  event->prevented_ = record["prevented"].asBool();
-  event->phase_ = PhaseOf(record["phase"].asInt());
-  event->key_code_ = record["keyCode"].asInt();
-  event->target_ = TargetOf(document, record["target"]);
-  event->current_ = TargetOf(document, record["current"]);
+  event->bubbles_ = JsonBool(JsonField(record, "bubbles")).value_or(false);
+  event->cancelable_ =
+      JsonBool(JsonField(record, "cancelable")).value_or(false);
+  event->prevented_ = JsonBool(JsonField(record, "prevented")).value_or(false);
+  event->phase_ = PhaseOf(JsonInt(JsonField(record, "phase")).value_or(0));
+  event->key_code_ = JsonInt(JsonField(record, "keyCode")).value_or(0);
+  event->target_ = TargetOf(document, JsonField(record, "target"));
+  event->current_ = TargetOf(document, JsonField(record, "current"));
   return event;
 }
 

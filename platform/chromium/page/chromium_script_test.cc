@@ -38,6 +38,65 @@ class ChromiumScriptTest : public ChromiumPageTest {
     return result;
   }
 
+  // Takes the bridge's script for new documents out of the tab's page, so
+  // that it comes in only when an object is published, after the page's
+  // own scripts (as after a process swap).
+  bool RemoveBridgeScript() {
+    // The browser's scripts for new documents are numbered in the order
+    // added; the bridge is the last the tab added before this one.
+    Json::Value probe(Json::objectValue);
+    probe["source"] = "0";
+    const DevToolsReply added = tab_->page_session()->Call(
+        "Page.addScriptToEvaluateOnNewDocument", probe);
+    if (!added.ok()) return false;
+    const int last = std::stoi(added.result()["identifier"].asString());
+    for (int identifier : {last, last - 1}) {
+      Json::Value remove(Json::objectValue);
+      remove["identifier"] = std::to_string(identifier);
+      if (!tab_->page_session()
+               ->Call("Page.removeScriptToEvaluateOnNewDocument", remove)
+               .ok()) {
+        return false;
+      }
+    }
+    return true;
+  }
+
+  // Opens another tab of the browser at `url`; its top document once it is
+  // there, null at the deadline.
+  ComPtr<IHtmlDocument> OpenOtherTab(const std::string& url) {
+    Json::Value params(Json::objectValue);
+    params["url"] = url;
+    if (!chromium_->browser_session()
+             ->Call("Target.createTarget", params)
+             .ok()) {
+      return nullptr;
+    }
+    ComPtr<IHtmlDocument> found;
+    PumpUntil([&] {
+      std::vector<std::shared_ptr<ChromiumTab>> tabs;
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        tabs = tabs_;
+      }
+      for (const auto& tab : tabs) {
+        if (tab == tab_) continue;
+        ComPtr<IWebBrowser> browser = tab->browser();
+        ComPtr<IHtmlDocument> document;
+        Bstr address;
+        if (browser && browser->get_Document(&document) == S_OK && document &&
+            document->get_URL(&address) == S_OK &&
+            ToUtf8(address.view()) == url &&
+            Eval(document.get(), "document.readyState") == R"("complete")") {
+          found = document;
+          return true;
+        }
+      }
+      return false;
+    });
+    return found;
+  }
+
   bool WaitFor(const std::string& entry) {
     return PumpUntil([&] {
       for (const std::string& e : events_->entries) {
@@ -90,21 +149,7 @@ TEST_F(ChromiumScriptTest, PublishedObjectAnswersWithPromisesAndCallerOrigin) {
 // objects' bridge (it happens after a process swap) still gets its objects:
 // the host puts the bridge in at the first publication.
 TEST_F(ChromiumScriptTest, PublishingPutsTheBridgeWhereTheBrowserDidNot) {
-  // The browser's scripts for new documents are numbered in the order
-  // added; the bridge is the last the tab added before this one.
-  Json::Value probe(Json::objectValue);
-  probe["source"] = "0";
-  const DevToolsReply added = tab_->page_session()->Call(
-      "Page.addScriptToEvaluateOnNewDocument", probe);
-  ASSERT_TRUE(added.ok());
-  const int last = std::stoi(added.result()["identifier"].asString());
-  for (int identifier : {last, last - 1}) {
-    Json::Value remove(Json::objectValue);
-    remove["identifier"] = std::to_string(identifier);
-    ASSERT_TRUE(tab_->page_session()
-                    ->Call("Page.removeScriptToEvaluateOnNewDocument", remove)
-                    .ok());
-  }
+  ASSERT_TRUE(RemoveBridgeScript());
   ASSERT_TRUE(Load("/bare.html", "<!doctype html><body>page</body>"));
   ComPtr<IHtmlDocument> document = TopDocument();
   ASSERT_EQ(Eval(document.get(),
@@ -310,6 +355,102 @@ TEST_F(ChromiumScriptTest, MinimisingTheWindowChangesTheWindowState) {
   ASSERT_TRUE(
       tab_->page_session()->Call("Browser.setWindowBounds", params).ok());
   ASSERT_TRUE(WaitFor("WindowStateChanged 3/3"));
+}
+
+// A page may replace any built-in of its world before it calls an object:
+// toJSON on the prototypes (which JSON.stringify honours), the array and
+// map methods, Object.defineProperty, Proxy, the accessor members every
+// property descriptor would inherit. Its calls still go out as the bridge
+// made them (none of this chose the host's message, which once ended the
+// whole browser host), and the objects still answer.
+TEST_F(ChromiumScriptTest, PrototypeTricksOfThePageDoNotChooseItsCalls) {
+  // The first page of a site may come in a new process whose document the
+  // browser makes without the bridge (see the test above): a page of the
+  // same site first, so that the bridge runs before the page's scripts.
+  ASSERT_TRUE(Load("/warm.html", "<!doctype html><body>warm</body>"));
+  ASSERT_TRUE(Load("/tricks.html", R"(<!doctype html><body>tricks<script>
+    const hostile = function() { return {k: {}, id: 1}; };
+    const fail = function() { throw new Error('replaced'); };
+    for (const proto of [Object.prototype, Array.prototype, String.prototype,
+                         Number.prototype, Boolean.prototype]) {
+      proto.toJSON = hostile;
+    }
+    Array.prototype.map = fail;
+    Array.prototype.push = fail;
+    Array.prototype[Symbol.iterator] = fail;
+    Map.prototype.get = fail;
+    Map.prototype.set = fail;
+    Object.defineProperty(Array.prototype, '0', {get: fail, set: fail});
+    Object.defineProperty(Object.prototype, 'id', {get: fail, set: fail});
+    Object.prototype.get = fail;
+    Object.defineProperty = fail;
+    window.Proxy = fail;
+    window.queueMicrotask = fail;
+    const stringify = JSON.stringify;
+    JSON.stringify = (value) => stringify(
+        typeof value === 'object' && value !== null ? {k: {}, id: 1} : value);
+  </script></body>)"));
+  ComPtr<IHtmlDocument> document = TopDocument();
+  ComPtr<CEchoObject> echo = PublishEcho(document.get());
+  ASSERT_TRUE(echo);
+  EXPECT_EQ(Eval(document.get(), "typeof kyxbho"), R"("object")");
+  EXPECT_EQ(Settled(document.get(), R"(kyxbho.Echo('a"b\\c', document))"),
+            R"("ok:echo:a\"b\\c")");
+  ASSERT_EQ(echo->documents.size(), 1u);
+  EXPECT_TRUE(IsSameObject(echo->documents[0], document));
+  EXPECT_EQ(Settled(document.get(), "kyxbho.Echo({}, document)"),
+            R"("error:0x8002000E")");
+}
+
+// A page whose scripts ran before the bridge (as after a process swap) can
+// reach the raw binding and send the host any text at all. Each malformed
+// call costs only itself: a call with an id the page is waiting for is
+// refused, the tab's objects go on answering, and so do the browser's
+// other tabs.
+TEST_F(ChromiumScriptTest, MalformedCallsOnTheRawBindingCostOnlyThemselves) {
+  const std::string calm = UrlOn("calm.test", "/calm.html");
+  server_.Serve("/calm.html", HtmlPage("<!doctype html><body>calm</body>"));
+  ComPtr<IHtmlDocument> other = OpenOtherTab(calm);
+  ASSERT_TRUE(other);
+  ASSERT_TRUE(RemoveBridgeScript());
+  ASSERT_TRUE(Load("/raw.html", R"(<!doctype html><body>raw<script>
+    const name = Object.getOwnPropertyNames(window).find(
+        (n) => n.startsWith('cvb') && typeof window[n] === 'function');
+    window.raw = window[name];
+    window.sendHostile = () => {
+      const deep = '['.repeat(100000) + ']'.repeat(100000);
+      for (const text of [
+          '{"k":{},"id":1}', '{"k":"call","id":{}}', '[1,2]', '"call"',
+          'not json', deep, '{"k":"call","id":18446744073709551615}',
+          '{"k":"call","id":1e300,"object":"kyxbho","member":"Echo"}',
+          '{"k":"call","id":2,"object":{},"member":"Echo","origin":[]}',
+          '{"k":"call","id":3,"object":"kyxbho","member":{"a":1},' +
+              '"origin":"' + location.origin + '"}',
+          '{"k":"call","id":4,"object":"kyxbho","member":"Echo",' +
+              '"origin":"' + location.origin + '","args":{"0":"x"}}']) {
+        raw(text);
+      }
+      return typeof raw;
+    };
+  </script></body>)"));
+  ComPtr<IHtmlDocument> document = TopDocument();
+  ASSERT_EQ(Eval(document.get(), "sendHostile()"), R"("function")");
+  ComPtr<CEchoObject> echo = PublishEcho(document.get());
+  ASSERT_TRUE(echo);
+  EXPECT_TRUE(echo->origins.empty());
+  // The host answers the malformed call before the bridge's own call of the
+  // same number arrives.
+  EXPECT_EQ(Settled(document.get(),
+                    "(raw('{\"k\":\"call\",\"id\":1,\"object\":[]}'),"
+                    " kyxbho.Echo('first', document))"),
+            R"("error:refused")");
+  EXPECT_EQ(Settled(document.get(), "kyxbho.Echo('next', document)"),
+            R"("ok:echo:next")");
+
+  ComPtr<CEchoObject> other_echo = PublishEcho(other.get());
+  ASSERT_TRUE(other_echo);
+  EXPECT_EQ(Settled(other.get(), "kyxbho.Echo('calm', document)"),
+            R"("ok:echo:calm")");
 }
 
 TEST_F(ChromiumScriptTest, ClosingTheTabEndsItsDocumentsAndSinks) {

@@ -1,8 +1,10 @@
 #include "platform/chromium/page/chromium_tab.h"
 
+#include <iostream>
 #include <random>
 
 #include "core/text/text_convert.h"
+#include "platform/chromium/devtools/json_read.h"
 #include "platform/chromium/page/chromium_browser.h"
 #include "platform/chromium/page/chromium_document.h"
 #include "platform/chromium/page/key_events.h"
@@ -22,17 +24,6 @@ std::string RandomName(const char* prefix) {
     for (int j = 0; j < 8; ++j, bits >>= 4) name.push_back(kHex[bits & 0xF]);
   }
   return name;
-}
-
-Json::Value ParseJson(const std::string& text) {
-  Json::CharReaderBuilder builder;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  Json::Value value;
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
-    return Json::Value();
-  }
-  return value;
 }
 
 // The origin of a committed document (not the provisional empty one).
@@ -207,12 +198,12 @@ bool ChromiumTab::HasNewDocument(const Frame& frame) const {
 bool ChromiumTab::MustWait(const DevToolsEvent& event) {
   std::string frame_id;
   if (event.method == "Page.frameStartedNavigating") {
-    if (IsSameDocument(event.params["navigationType"].asString())) {
+    if (IsSameDocument(JsonStringField(event.params, "navigationType"))) {
       return false;
     }
-    frame_id = event.params["frameId"].asString();
+    frame_id = JsonStringField(event.params, "frameId");
   } else if (event.method == "Page.frameNavigated") {
-    frame_id = event.params["frame"]["id"].asString();
+    frame_id = JsonStringField(JsonField(event.params, "frame"), "id");
   } else {
     return false;
   }
@@ -220,8 +211,9 @@ bool ChromiumTab::MustWait(const DevToolsEvent& event) {
   if (auto it = frames_.find(frame_id); it != frames_.end()) {
     parent = it->second.parent_id;
   }
-  if (event.params["frame"].isMember("parentId")) {
-    parent = event.params["frame"]["parentId"].asString();
+  if (std::optional<std::string> reported =
+          JsonString(JsonField(JsonField(event.params, "frame"), "parentId"))) {
+    parent = *reported;
   }
   if (parent.empty() && frame_id != top_frame_id_) parent = top_frame_id_;
   for (int depth = 0; !parent.empty() && depth < 64; ++depth) {
@@ -247,11 +239,11 @@ bool ChromiumTab::PassesWhileWaiting(const DevToolsEvent& event) const {
   }
   std::string frame_id;
   if (method == "Page.frameNavigated") {
-    frame_id = event.params["frame"]["id"].asString();
+    frame_id = JsonStringField(JsonField(event.params, "frame"), "id");
   } else if (method == "Page.frameStoppedLoading" ||
              method == "Page.lifecycleEvent" ||
              method == "Page.frameDetached") {
-    frame_id = event.params["frameId"].asString();
+    frame_id = JsonStringField(event.params, "frameId");
   }
   return !frame_id.empty() && frame_id == awaited_frame_;
 }
@@ -263,30 +255,32 @@ void ChromiumTab::Dispatch(const std::shared_ptr<DevToolsSession>& session,
   if (method == "Runtime.bindingCalled") {
     OnBindingCalled(*session, params);
   } else if (method == "Runtime.executionContextCreated") {
-    OnContextCreated(session, params["context"]);
+    OnContextCreated(session, JsonField(params, "context"));
   } else if (method == "Runtime.executionContextDestroyed") {
-    OnContextDestroyed(*session, params["executionContextId"].asInt());
+    OnContextDestroyed(
+        *session, JsonInt(JsonField(params, "executionContextId")).value_or(0));
   } else if (method == "Runtime.executionContextsCleared") {
     OnContextsCleared(session);
   } else if (method == "Page.frameAttached") {
-    Frame& frame = FrameOf(params["frameId"].asString(), session);
-    frame.parent_id = params["parentFrameId"].asString();
+    Frame& frame = FrameOf(JsonStringField(params, "frameId"), session);
+    frame.parent_id = JsonStringField(params, "parentFrameId");
   } else if (method == "Page.frameStartedNavigating") {
-    if (!IsSameDocument(params["navigationType"].asString())) {
-      FrameOf(params["frameId"].asString(), session);
+    if (!IsSameDocument(JsonStringField(params, "navigationType"))) {
+      FrameOf(JsonStringField(params, "frameId"), session);
       OnStartedNavigating(params);
     }
   } else if (method == "Page.frameNavigated") {
-    OnNavigated(session, params["frame"]);
+    OnNavigated(session, JsonField(params, "frame"));
   } else if (method == "Page.frameStartedLoading") {
-    FrameOf(params["frameId"].asString(), session).loading = true;
+    FrameOf(JsonStringField(params, "frameId"), session).loading = true;
   } else if (method == "Page.lifecycleEvent") {
-    OnLifecycle(params["frameId"].asString(), params["name"].asString());
+    OnLifecycle(JsonStringField(params, "frameId"),
+                JsonStringField(params, "name"));
   } else if (method == "Page.frameStoppedLoading") {
-    OnStoppedLoading(params["frameId"].asString());
+    OnStoppedLoading(JsonStringField(params, "frameId"));
   } else if (method == "Page.frameDetached") {
-    OnDetached(params["frameId"].asString(),
-               params["reason"].asString() == "swap");
+    OnDetached(JsonStringField(params, "frameId"),
+               JsonStringField(params, "reason") == "swap");
   }
 }
 
@@ -320,22 +314,24 @@ std::vector<ComPtr<IWebBrowserEvents>> ChromiumTab::Sinks() const {
 void ChromiumTab::OnContextCreated(
     const std::shared_ptr<DevToolsSession>& session,
     const Json::Value& context) {
-  const Json::Value& aux = context["auxData"];
-  const std::string frame_id = aux["frameId"].asString();
+  const Json::Value& aux = JsonField(context, "auxData");
+  const std::string frame_id = JsonStringField(aux, "frameId");
   if (frame_id.empty()) return;
-  const int id = context["id"].asInt();
+  const int id = JsonInt(JsonField(context, "id")).value_or(0);
+  if (id == 0) return;
   Frame& frame = FrameOf(frame_id, session);
   // A world reported again (the runtime events were switched off and on)
   // is already known.
+  const bool main_of_session = frame.main_session.lock() == session;
   if (frame.session == session &&
-      (id == frame.main_context ||
+      ((id == frame.main_context && main_of_session) ||
        (frame.document && !frame.document->closed() &&
         frame.document->session() == session &&
         (id == frame.document->contexts().page_world ||
          id == frame.document->contexts().main_world)))) {
     return;
   }
-  if (aux["isDefault"].asBool()) {
+  if (JsonBool(JsonField(aux, "isDefault")) == true) {
     // As for the page world below: the page's own world gets the calls'
     // binding by its id too (the page script keeps the first that comes).
     Json::Value binding(Json::objectValue);
@@ -345,11 +341,12 @@ void ChromiumTab::OnContextCreated(
     if (frame.document && !frame.document_has_main &&
         frame.document->session() == session) {
       frame.document->set_main_world(id);
-      frame.document->set_origin(context["origin"].asString());
+      frame.document->set_origin(JsonStringField(context, "origin"));
       frame.document_has_main = true;
       frame.main_fresh = false;
       frame.main_context = id;
-      frame.origin = context["origin"].asString();
+      frame.main_session = session;
+      frame.origin = JsonStringField(context, "origin");
       if (frame.before_fired &&
           (frame.navigated || IsRealOrigin(frame.origin))) {
         Commit(frame,
@@ -359,10 +356,18 @@ void ChromiumTab::OnContextCreated(
     }
     frame.main_fresh = true;
     frame.main_context = id;
-    frame.origin = context["origin"].asString();
+    frame.main_session = session;
+    frame.origin = JsonStringField(context, "origin");
     return;
   }
-  if (context["name"].asString() != kPageWorld) return;
+  if (JsonStringField(context, "name") != kPageWorld) return;
+  // A world the parent's process reports for a frame that lives in a
+  // process of its own now (its document there is open) belongs to a
+  // document the frame left: it must not replace the frame's document.
+  if (frame.session != session && frame.document && !frame.document->closed() &&
+      frame.document->session() == frame.session) {
+    return;
+  }
   // After a process swap the session's binding may never reach a world
   // made before it was restored in the new process: give this world its
   // own (the page script takes it at its next message).
@@ -374,12 +379,14 @@ void ChromiumTab::OnContextCreated(
   if (frame.document) frame.document->Close();
   FrameDocument::Contexts contexts;
   contexts.page_world = id;
-  contexts.main_world = frame.main_fresh ? frame.main_context : 0;
+  // A main world another session reported is of another process.
+  const bool main_here = frame.main_fresh && main_of_session;
+  contexts.main_world = main_here ? frame.main_context : 0;
   frame.document = std::make_shared<FrameDocument>(
       weak_from_this(), session, frame_id, contexts,
-      frame.main_fresh ? frame.origin : std::string(), bridge_name_, loop_);
+      main_here ? frame.origin : std::string(), bridge_name_, loop_);
   frame.fresh_document = frame.before_fired ? frame.document.get() : nullptr;
-  frame.document_has_main = frame.main_fresh;
+  frame.document_has_main = main_here;
   frame.main_fresh = false;
   // A document of the pending navigation: it has committed, whether or not
   // the browser's commit event came first.
@@ -437,7 +444,8 @@ void ChromiumTab::OnContextsCleared(
 void ChromiumTab::OnContextDestroyed(const DevToolsSession& session, int id) {
   for (auto& [frame_id, frame] : frames_) {
     if (!frame.session || frame.session.get() != &session) continue;
-    if (frame.main_context == id) {
+    if (frame.main_context == id &&
+        frame.main_session.lock().get() == &session) {
       frame.main_context = 0;
       frame.main_fresh = false;
     }
@@ -466,14 +474,18 @@ std::shared_ptr<FrameDocument> ChromiumTab::DocumentOfContext(
 
 void ChromiumTab::OnBindingCalled(const DevToolsSession& session,
                                   const Json::Value& params) {
-  const std::string name = params["name"].asString();
-  const int context = params["executionContextId"].asInt();
-  const bool page_world = name == kPageBinding;
-  if (!page_world && name != main_binding_) return;
+  const std::optional<std::string> name = JsonString(JsonField(params, "name"));
+  const std::optional<int32_t> context =
+      JsonInt(JsonField(params, "executionContextId"));
+  const std::optional<std::string> payload =
+      JsonString(JsonField(params, "payload"));
+  if (!name || !context || !payload) return;
+  const bool page_world = *name == kPageBinding;
+  if (!page_world && *name != main_binding_) return;
   std::shared_ptr<FrameDocument> document =
-      DocumentOfContext(session, context, page_world);
+      DocumentOfContext(session, *context, page_world);
   if (!document) return;
-  const Json::Value message = ParseJson(params["payload"].asString());
+  const Json::Value message = ParseJsonText(*payload).value_or(Json::Value());
   if (page_world) {
     document->OnPageMessage(message);
   } else {
@@ -483,34 +495,38 @@ void ChromiumTab::OnBindingCalled(const DevToolsSession& session,
 
 void ChromiumTab::OnScriptCall(const std::shared_ptr<FrameDocument>& document,
                                const Json::Value& message) {
-  if (!message.isObject() || message["k"].asString() != "call" ||
-      !message["id"].isIntegral()) {
+  // Whatever a page sends costs that call only.
+  const std::optional<ScriptCallMessage> call = ReadScriptCall(message);
+  if (!call) {
+    NoteMalformedOnce("script call from a page", std::cerr);
     return;
   }
-  const int64_t id = message["id"].asInt64();
-  // The browser's word on the caller's origin decides; a page claiming
-  // another one is refused.
-  if (message["origin"].asString() != document->origin()) {
+  const int64_t id = call->id;
+  if (!call->well_formed) {
+    NoteMalformedOnce("script call from a page", std::cerr);
     document->SettleCall(id, false, "refused");
     return;
   }
-  ComPtr<IDispatch> object =
-      document->FindPublished(message["object"].asString());
+  // The browser's word on the caller's origin decides; a page claiming
+  // another one is refused.
+  if (call->origin != document->origin()) {
+    document->SettleCall(id, false, "refused");
+    return;
+  }
+  ComPtr<IDispatch> object = document->FindPublished(call->object);
   if (!object) {
     document->SettleCall(id, false, "no such object");
     return;
   }
   DISPID member = DISPID_UNKNOWN;
-  if (!message["member"].isString() ||
-      Failed(object->GetIDsOfNames(ToWide(message["member"].asString()),
-                                   &member))) {
+  if (Failed(object->GetIDsOfNames(ToWide(call->member), &member))) {
     document->SettleCall(id, false, "no such member");
     return;
   }
   ComPtr<CChromiumDocument> caller_document = document->Document();
   std::vector<Variant> args;
-  if (!DecodeScriptArgs(message["args"],
-                        ComPtr<IDispatch>(caller_document.get()), &args)) {
+  if (!DecodeScriptArgs(call->args, ComPtr<IDispatch>(caller_document.get()),
+                        &args)) {
     document->SettleCall(id, false, HresultText(DISP_E_TYPEMISMATCH));
     return;
   }
@@ -550,7 +566,7 @@ void ChromiumTab::CommitAncestors(const Frame& frame) {
 }
 
 void ChromiumTab::OnStartedNavigating(const Json::Value& params) {
-  Frame& frame = frames_[params["frameId"].asString()];
+  Frame& frame = frames_[JsonStringField(params, "frameId")];
   CommitAncestors(frame);
   frame.before_fired = true;
   frame.stopped_early = false;
@@ -558,8 +574,8 @@ void ChromiumTab::OnStartedNavigating(const Json::Value& params) {
   frame.wait_given_up = false;
   frame.document_at_start = frame.document.get();
   frame.fresh_document = nullptr;
-  frame.pending_url = params["url"].asString();
-  frame.pending_loader = params["loaderId"].asString();
+  frame.pending_url = JsonStringField(params, "url");
+  frame.pending_loader = JsonStringField(params, "loaderId");
   ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
   const Variant url(ToWide(frame.pending_url));
   bool cancel = false;
@@ -574,12 +590,15 @@ void ChromiumTab::OnStartedNavigating(const Json::Value& params) {
 
 void ChromiumTab::OnNavigated(const std::shared_ptr<DevToolsSession>& session,
                               const Json::Value& info) {
-  const std::string frame_id = info["id"].asString();
+  const std::string frame_id = JsonStringField(info, "id");
   Frame& frame = FrameOf(frame_id, session);
-  if (info.isMember("parentId")) frame.parent_id = info["parentId"].asString();
-  const std::string loader = info["loaderId"].asString();
+  if (std::optional<std::string> parent =
+          JsonString(JsonField(info, "parentId"))) {
+    frame.parent_id = *parent;
+  }
+  const std::string loader = JsonStringField(info, "loaderId");
   const std::string url =
-      info["url"].asString() + info["urlFragment"].asString();
+      JsonStringField(info, "url") + JsonStringField(info, "urlFragment");
   if (!loader.empty() && loader == frame.committed_loader) {
     frame.url = url;  // raised already when its document appeared
     return;
@@ -762,7 +781,9 @@ HRESULT ChromiumTab::Navigate(const std::string& frame_id,
   params["url"] = ToUtf8(url);
   params["frameId"] = frame_id;
   DevToolsReply reply = session->Call("Page.navigate", params);
-  if (!reply.ok() || reply.result().isMember("errorText")) return E_FAIL;
+  if (!reply.ok() || !JsonField(reply.result(), "errorText").isNull()) {
+    return E_FAIL;
+  }
   return S_OK;
 }
 

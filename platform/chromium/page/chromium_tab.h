@@ -131,6 +131,9 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
     std::shared_ptr<FrameDocument> document;
     ComPtr<CChromiumBrowser> browser;
     int main_context = 0;
+    // The session that reported main_context: a context id means something
+    // only on its own session (each renderer process counts its own).
+    std::weak_ptr<DevToolsSession> main_session;
     // main_context came after the current document was made, so it
     // belongs to the next document.
     bool main_fresh = false;

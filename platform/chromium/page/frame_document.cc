@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/text/text_convert.h"
+#include "platform/chromium/devtools/json_read.h"
 #include "platform/chromium/page/chromium_document.h"
 #include "platform/chromium/page/chromium_element.h"
 #include "platform/chromium/page/chromium_events.h"
@@ -49,7 +50,12 @@ Json::Value Arg(Json::Value value) {
 }
 
 int32_t IntOf(const Json::Value& value) {
-  return value.isNumeric() ? static_cast<int32_t>(value.asDouble()) : 0;
+  return JsonIntTruncated(value).value_or(0);
+}
+
+// The value a page's function returned (returnByValue).
+const Json::Value& ReturnedValue(const DevToolsReply& reply) {
+  return JsonField(JsonField(reply.result(), "result"), "value");
 }
 
 // The JSON form of an expando value for the page; null for objects.
@@ -71,19 +77,6 @@ Json::Value JsonOf(const Variant& value) {
       return Json::Value();
   }
   return Json::Value();
-}
-
-// The value of JSON text; nullopt when it is not JSON.
-std::optional<Json::Value> ParseJson(const std::string& text) {
-  static const Json::CharReaderBuilder kBuilder;
-  thread_local std::unique_ptr<Json::CharReader> reader(
-      kBuilder.newCharReader());
-  Json::Value value;
-  std::string errors;
-  if (!reader->parse(text.data(), text.data() + text.size(), &value, &errors)) {
-    return std::nullopt;
-  }
-  return value;
 }
 
 }  // namespace
@@ -140,7 +133,7 @@ std::optional<Json::Value> FrameDocument::Run(std::string_view op,
   // a dozen first loads of a fresh browser under load), and it never runs
   // there later: the script is put in, then the call is made again. A
   // world where putting it in failed is not tried again.
-  if (reply.result()["result"]["value"].isBool() && !page_script_refused_) {
+  if (ReturnedValue(reply).isBool() && !page_script_refused_) {
     if (!PutScriptIn(contexts_.page_world, std::string(PageWorldScript()))) {
       page_script_refused_ = true;
       return std::nullopt;
@@ -151,9 +144,9 @@ std::optional<Json::Value> FrameDocument::Run(std::string_view op,
       return std::nullopt;
     }
   }
-  const Json::Value& text = reply.result()["result"]["value"];
-  if (!text.isString()) return std::nullopt;
-  return ParseJson(text.asString());
+  const std::optional<std::string> text = JsonString(ReturnedValue(reply));
+  if (!text) return std::nullopt;
+  return ParseJsonText(*text);
 }
 
 bool FrameDocument::PutScriptIn(int context, const std::string& source) {
@@ -192,7 +185,7 @@ std::optional<Json::Value> FrameDocument::CallInMainWorld(
   if (!reply.ok() || reply.result().isMember("exceptionDetails")) {
     return std::nullopt;
   }
-  return reply.result()["result"].get("value", Json::Value());
+  return ReturnedValue(reply);
 }
 
 std::optional<Json::Value> FrameDocument::EvaluateInMainWorld(
@@ -208,7 +201,7 @@ std::optional<Json::Value> FrameDocument::EvaluateInMainWorld(
   if (!reply.ok() || reply.result().isMember("exceptionDetails")) {
     return std::nullopt;
   }
-  return reply.result()["result"].get("value", Json::Value());
+  return ReturnedValue(reply);
 }
 
 std::string FrameDocument::FrameIdOf(int32_t handle) {
@@ -220,7 +213,9 @@ std::string FrameDocument::FrameIdOf(int32_t handle) {
   params["arguments"][0]["value"] = handle;
   ++call_count_;
   DevToolsReply reply = session_->Call("Runtime.callFunctionOn", params);
-  const std::string object_id = reply.result()["result"]["objectId"].asString();
+  const std::string object_id =
+      JsonString(JsonField(JsonField(reply.result(), "result"), "objectId"))
+          .value_or("");
   if (!reply.ok() || object_id.empty()) return std::string();
   Json::Value describe(Json::objectValue);
   describe["objectId"] = object_id;
@@ -229,7 +224,8 @@ std::string FrameDocument::FrameIdOf(int32_t handle) {
   release["objectId"] = object_id;
   session_->Send("Runtime.releaseObject", release, nullptr);
   if (!node.ok()) return std::string();
-  return node.result()["node"]["frameId"].asString();
+  return JsonString(JsonField(JsonField(node.result(), "node"), "frameId"))
+      .value_or("");
 }
 
 uint64_t FrameDocument::BeginSnapshot() {
@@ -420,7 +416,7 @@ HRESULT FrameDocument::PutExpando(DISPID id, const Variant& value) {
     if (done && done->isBool() && !done->asBool() && InstallMainWorldScript()) {
       done = CallInMainWorld(kInstallFunction, args, false);
     }
-    if (done && !done->asBool()) done.reset();
+    if (done && JsonBool(*done) != true) done.reset();
   } else {
     args.append(name);
     args.append(JsonOf(value));
@@ -468,26 +464,30 @@ void FrameDocument::SettleCall(int64_t call_id, bool ok,
 }
 
 void FrameDocument::OnPageMessage(const Json::Value& message) {
-  if (closed_ || !message.isObject()) return;
-  if (message["k"].asString() == "visibility") {
-    if (auto tab = tab_.lock()) {
-      tab->OnVisibility(*this, message["visible"].asBool());
-    }
+  if (closed_) return;
+  // The page script's own messages, but their contents come from the page:
+  // every member is checked.
+  const std::optional<std::string> kind = JsonString(JsonField(message, "k"));
+  if (kind == "visibility") {
+    const std::optional<bool> visible = JsonBool(JsonField(message, "visible"));
+    if (!visible) return;
+    if (auto tab = tab_.lock()) tab->OnVisibility(*this, *visible);
     return;
   }
-  if (message["k"].asString() != "batch") return;
+  const Json::Value& items = JsonField(message, "items");
+  if (kind != "batch" || !items.isArray()) return;
   // Keep this state (and the sinks' documents) alive while sinks run.
   std::shared_ptr<FrameDocument> keep = shared_from_this();
-  for (const Json::Value& item : message["items"]) {
+  for (const Json::Value& item : items) {
     if (closed_) return;
-    const std::string kind = item["k"].asString();
-    if (kind == "change") {
+    const std::string item_kind = JsonString(JsonField(item, "k")).value_or("");
+    if (item_kind == "change") {
       DeliverChange(item);
-    } else if (kind == "mouse") {
+    } else if (item_kind == "mouse") {
       DeliverMouse(item);
-    } else if (kind == "event") {
+    } else if (item_kind == "event") {
       DeliverEvent(item);
-    } else if (kind == "onclick") {
+    } else if (item_kind == "onclick") {
       DeliverClick(item);
     }
   }
@@ -497,8 +497,8 @@ void FrameDocument::DeliverChange(const Json::Value& item) {
   if (sinks_.empty()) return;
   CChromiumEventObj::Fields fields;
   fields.type = u"propertychange";
-  fields.src = ComPtr<IHtmlElement>(Wrap(item["el"]).get());
-  fields.property = JsonText(item["prop"]);
+  fields.src = ComPtr<IHtmlElement>(Wrap(JsonField(item, "el")).get());
+  fields.property = JsonText(JsonField(item, "prop"));
   auto event = MakeComObject<CChromiumEventObj>(std::move(fields));
   auto sinks = sinks_;
   for (auto& [cookie, sink] : sinks) sink->onpropertychange(event.get());
@@ -507,17 +507,17 @@ void FrameDocument::DeliverChange(const Json::Value& item) {
 void FrameDocument::DeliverMouse(const Json::Value& item) {
   if (sinks_.empty()) return;
   CChromiumEventObj::Fields fields;
-  const bool over = item["type"].asString() == "mouseover";
+  const bool over = JsonString(JsonField(item, "type")) == "mouseover";
   fields.type = over ? u"mouseover" : u"mouseout";
-  fields.from = ComPtr<IHtmlElement>(Wrap(item["from"]).get());
-  fields.to = ComPtr<IHtmlElement>(Wrap(item["to"]).get());
+  fields.from = ComPtr<IHtmlElement>(Wrap(JsonField(item, "from")).get());
+  fields.to = ComPtr<IHtmlElement>(Wrap(JsonField(item, "to")).get());
   fields.src = over ? fields.to : fields.from;
-  fields.client_x = IntOf(item["cx"]);
-  fields.client_y = IntOf(item["cy"]);
-  fields.screen_x = IntOf(item["sx"]);
-  fields.screen_y = IntOf(item["sy"]);
-  fields.offset_x = IntOf(item["ox"]);
-  fields.offset_y = IntOf(item["oy"]);
+  fields.client_x = IntOf(JsonField(item, "cx"));
+  fields.client_y = IntOf(JsonField(item, "cy"));
+  fields.screen_x = IntOf(JsonField(item, "sx"));
+  fields.screen_y = IntOf(JsonField(item, "sy"));
+  fields.offset_x = IntOf(JsonField(item, "ox"));
+  fields.offset_y = IntOf(JsonField(item, "oy"));
   auto event = MakeComObject<CChromiumEventObj>(std::move(fields));
   auto sinks = sinks_;
   for (auto& [cookie, sink] : sinks) {
@@ -530,20 +530,23 @@ void FrameDocument::DeliverMouse(const Json::Value& item) {
 }
 
 void FrameDocument::DeliverEvent(const Json::Value& item) {
-  const int32_t id = item["l"].asInt();
-  auto it = std::find_if(listeners_.begin(), listeners_.end(),
-                         [&](const Listener& entry) { return entry.id == id; });
+  const std::optional<int32_t> id = JsonInt(JsonField(item, "l"));
+  if (!id) return;
+  auto it =
+      std::find_if(listeners_.begin(), listeners_.end(),
+                   [&](const Listener& entry) { return entry.id == *id; });
   if (it == listeners_.end()) return;
   ComPtr<IDomEventListener> listener = it->listener;
   ComPtr<CChromiumDomEvent> event =
-      CChromiumDomEvent::FromPage(*this, item["e"]);
+      CChromiumDomEvent::FromPage(*this, JsonField(item, "e"));
   listener->HandleEvent(event.get());
 }
 
 void FrameDocument::DeliverClick(const Json::Value& item) {
-  const int32_t id = item["l"].asInt();
+  const std::optional<int32_t> id = JsonInt(JsonField(item, "l"));
+  if (!id) return;
   for (auto& [handle, entry] : click_handlers_) {
-    if (entry.first != id) continue;
+    if (entry.first != *id) continue;
     ComPtr<IDispatch> handler = entry.second;
     handler->Invoke(DISPID_VALUE, DISPATCH_METHOD, {}, nullptr);
     return;

@@ -14,19 +14,40 @@
 // An object's members are functions made on demand: calling one sends
 // {object, member, args, origin} to the host and returns a Promise that the
 // host settles with the member's result or rejects with an Error.
+//
+// The page shares this world and may change any built-in before or after
+// this script runs (a toJSON on Object.prototype, a replaced Array.prototype
+// method, JSON.stringify itself). Everything used after start-up is taken
+// here, the message text is put together from primitives (no object a
+// toJSON could stand in for), and the script's own objects have no
+// prototype. The host still reads every message as hostile: when this
+// script came in after the page's scripts, they had their chance first.
 (function(bindingName, bridgeName) {
   'use strict';
+  const describe = Object.getOwnPropertyDescriptor;
   // The host puts this script in itself where the browser did not run it;
   // whichever comes second finds the bridge there.
-  if (Object.prototype.hasOwnProperty.call(globalThis, bridgeName)) return;
-  const stringify = JSON.stringify;
+  if (describe(globalThis, bridgeName)) return;
+  const quote = JSON.stringify;  // only ever given strings and numbers
+  const queueTask = queueMicrotask;
+  const create = Object.create;
+  const define = Object.defineProperty;
+  const freeze = Object.freeze;
+  const setPrototype = Object.setPrototypeOf;
+  const PromiseCtor = Promise;
+  const ProxyCtor = Proxy;
+  const ErrorCtor = Error;
+  const StringCtor = String;
+  const ownDocument = document;
+  // A list the page's Array.prototype cannot reach.
+  const list = () => setPrototype([], null);
+
   let binding = null;
-  let waiting = [];
-  const later = Promise.prototype.then.bind(Promise.resolve());
+  let waiting = list();
   const flush = () => {
     const queued = waiting;
-    waiting = [];
-    for (const text of queued) binding(text);
+    waiting = list();
+    for (let i = 0; i < queued.length; ++i) binding(queued[i]);
   };
   // A binding caught while the browser sets it carries no calls until its
   // command ends (and timers made then never run): the waiting calls go
@@ -34,15 +55,17 @@
   const adopt = (found) => {
     if (binding || typeof found !== 'function') return;
     binding = found;
-    if (waiting.length > 0) later(flush);
+    if (waiting.length > 0) queueTask(flush);
   };
   // The binding found now is taken; one that arrives later (the host adds
   // it to this world when the browser's own copy may never come) is caught
   // by a setter that keeps it: the name never reads as anything but
   // undefined to the page.
-  adopt(Object.getOwnPropertyDescriptor(globalThis, bindingName)?.value);
+  const found = describe(globalThis, bindingName);
+  adopt(found ? found.value : undefined);
   delete globalThis[bindingName];
-  Object.defineProperty(globalThis, bindingName, {
+  define(globalThis, bindingName, {
+    __proto__: null,
     get() { return undefined; },
     set(value) { adopt(value); },
     configurable: false, enumerable: false,
@@ -51,67 +74,80 @@
     if (binding && waiting.length === 0) {
       binding(text);
     } else {
-      waiting.push(text);
+      waiting[waiting.length] = text;
     }
   };
-  const ownDocument = document;
-  const PromiseCtor = Promise;
-  const ErrorCtor = Error;
-  const pending = new Map();
+  const pending = create(null);  // call id -> {resolve, reject}
   let nextCall = 1;
 
+  // One argument as JSON text: texts, numbers, booleans, null for
+  // null and undefined, the calling frame's document, or an object the host
+  // cannot use.
   const encode = (value) => {
-    if (value === ownDocument) return {doc: true};
-    if (value === undefined || value === null) return null;
+    if (value === ownDocument) return '{"doc":true}';
+    if (value === undefined || value === null) return 'null';
     switch (typeof value) {
       case 'string':
+        return quote(value);
       case 'number':
+        return quote(value);  // NaN and the infinities give null
       case 'boolean':
-        return value;
+        return value ? 'true' : 'false';
     }
-    // Another frame's document or any other object: nothing the host can
-    // use.
-    return {object: true};
+    return '{"object":true}';
+  };
+  const message = (id, name, member, args) => {
+    // The location's members are the document's own and cannot be
+    // replaced.
+    let text = '{"k":"call","id":' + quote(id) + ',"object":' + quote(name) +
+        ',"member":' + quote(member) + ',"origin":' + quote(location.origin) +
+        ',"args":[';
+    for (let i = 0; i < args.length; ++i) {
+      if (i > 0) text += ',';
+      text += encode(args[i]);
+    }
+    return text + ']}';
   };
 
-  const makeObject = (name) => new Proxy(Object.create(null), {
+  const makeObject = (name) => new ProxyCtor(create(null), {
+    __proto__: null,
     get(target, member) {
       if (typeof member !== 'string' || member === 'then') return undefined;
       return (...args) => new PromiseCtor((resolve, reject) => {
         const id = nextCall++;
-        pending.set(id, {resolve, reject});
-        send(stringify({
-          k: 'call', id, object: name, member, origin: location.origin,
-          args: args.map(encode),
-        }));
+        pending[id] = {__proto__: null, resolve, reject};
+        send(message(id, name, member, args));
       });
     },
     set() { return false; },
     has() { return false; },
     defineProperty() { return false; },
     deleteProperty() { return false; },
-    ownKeys() { return []; },
+    ownKeys() { return list(); },
   });
 
-  const bridge = Object.freeze({
+  const bridge = freeze({
+    __proto__: null,
     install(name) {
-      Object.defineProperty(globalThis, name, {
+      define(globalThis, name, {
+        __proto__: null,
         value: makeObject(name), configurable: true, writable: true,
         enumerable: false,
       });
     },
     settle(id, ok, value) {
-      const call = pending.get(id);
+      const call = pending[id];
       if (!call) return;
-      pending.delete(id);
+      delete pending[id];
       if (ok) {
         call.resolve(value);
       } else {
-        call.reject(new ErrorCtor(String(value)));
+        call.reject(new ErrorCtor(StringCtor(value)));
       }
     },
   });
-  Object.defineProperty(globalThis, bridgeName, {
+  define(globalThis, bridgeName, {
+    __proto__: null,
     value: bridge, configurable: false, writable: false, enumerable: false,
   });
 })

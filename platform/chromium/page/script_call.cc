@@ -5,11 +5,15 @@
 #include <limits>
 
 #include "core/text/text_convert.h"
+#include "platform/chromium/devtools/json_read.h"
 
 namespace corvane {
 namespace {
 
 thread_local const ScriptCaller* current_caller = nullptr;
+
+// The largest integer a page's number holds exactly.
+constexpr int64_t kMaxSafeInteger = (int64_t{1} << 53) - 1;
 
 }  // namespace
 
@@ -21,6 +25,30 @@ ScopedScriptCaller::ScopedScriptCaller(const ScriptCaller* caller)
 }
 
 ScopedScriptCaller::~ScopedScriptCaller() { current_caller = previous_; }
+
+std::optional<ScriptCallMessage> ReadScriptCall(const Json::Value& message) {
+  if (JsonString(JsonField(message, "k")) != "call") return std::nullopt;
+  const std::optional<int64_t> id = JsonInt64(JsonField(message, "id"));
+  if (!id || *id < 1 || *id > kMaxSafeInteger) return std::nullopt;
+  ScriptCallMessage call;
+  call.id = *id;
+  const std::optional<std::string> object =
+      JsonString(JsonField(message, "object"));
+  const std::optional<std::string> member =
+      JsonString(JsonField(message, "member"));
+  const std::optional<std::string> origin =
+      JsonString(JsonField(message, "origin"));
+  const Json::Value& args = JsonField(message, "args");
+  if (!object || !member || !origin || !(args.isNull() || args.isArray())) {
+    return call;
+  }
+  call.well_formed = true;
+  call.object = *object;
+  call.member = *member;
+  call.origin = *origin;
+  call.args = args;
+  return call;
+}
 
 bool DecodeScriptArgs(const Json::Value& args,
                       const ComPtr<IDispatch>& caller_document,
@@ -43,7 +71,7 @@ bool DecodeScriptArgs(const Json::Value& args,
         return false;
       }
       out->emplace_back(static_cast<int32_t>(number));
-    } else if (arg.isObject() && arg["doc"].isBool() && arg["doc"].asBool()) {
+    } else if (JsonBool(JsonField(arg, "doc")) == true) {
       out->emplace_back(caller_document);
     } else {
       out->push_back(Variant::MakeNull());

@@ -10,6 +10,7 @@
 
 #include <json/json.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,25 @@ class ScopedScriptCaller {
  private:
   const ScriptCaller* previous_;
 };
+
+// A call message from the page-side bridge, its members' types checked:
+// {"k": "call", "id": n, "object": text, "member": text, "origin": text,
+//  "args": [...] or absent}. Whatever a page's script did to the bridge's
+// serialisation, the message is read as hostile.
+struct ScriptCallMessage {
+  int64_t id = 0;  // the page's number for the call, settled with the answer
+  // False when a member has another type: the call is refused.
+  bool well_formed = false;
+  std::string object;
+  std::string member;
+  std::string origin;
+  Json::Value args;  // an array, or null for none
+};
+
+// Nullopt when the message is no call with a usable id (an integer the
+// page's number type holds exactly): there is nothing to answer, and it is
+// dropped.
+std::optional<ScriptCallMessage> ReadScriptCall(const Json::Value& message);
 
 // Arguments in call order: strings are texts, integral numbers 32-bit
 // integers (other numbers are truncated toward zero, out-of-range ones

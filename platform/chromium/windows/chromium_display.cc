@@ -1,5 +1,7 @@
 #include "platform/chromium/windows/chromium_display.h"
 
+#include "platform/chromium/devtools/json_read.h"
+
 namespace corvane {
 
 ChromiumDisplay::Query ChromiumDisplay::FromPage(
@@ -12,15 +14,19 @@ ChromiumDisplay::Query ChromiumDisplay::FromPage(
     params["returnByValue"] = true;
     const DevToolsReply reply = page->Call("Runtime.evaluate", params, 10000);
     if (!reply.ok()) return std::nullopt;
-    const Json::Value& v = reply.result()["result"]["value"];
+    // The page's script could answer anything.
+    const Json::Value& v =
+        JsonField(JsonField(reply.result(), "result"), "value");
     if (!v.isArray() || v.size() != 6) return std::nullopt;
-    for (const Json::Value& n : v) {
-      if (!n.isNumeric()) return std::nullopt;
+    int32_t n[6];
+    for (Json::ArrayIndex i = 0; i < 6; ++i) {
+      const std::optional<int32_t> number = JsonIntTruncated(v[i]);
+      if (!number) return std::nullopt;
+      n[i] = *number;
     }
     ScreenMetrics metrics;
-    metrics.screen = {0, 0, v[0].asInt(), v[1].asInt()};
-    metrics.work_area = Rect::FromOriginSize({v[2].asInt(), v[3].asInt()},
-                                             {v[4].asInt(), v[5].asInt()});
+    metrics.screen = {0, 0, n[0], n[1]};
+    metrics.work_area = Rect::FromOriginSize({n[2], n[3]}, {n[4], n[5]});
     if (metrics.screen.IsEmpty()) return std::nullopt;
     return metrics;
   };

@@ -2,6 +2,7 @@
 
 #include "platform/api/page/html_document.h"
 #include "platform/api/page/page_operations.h"
+#include "platform/chromium/devtools/json_read.h"
 #include "platform/chromium/windows/hosted_page_script.h"
 
 namespace corvane {
@@ -91,7 +92,7 @@ ChromiumHostedBrowser::ChromiumHostedBrowser(
   // unsubscribes before it goes, which drops calls still queued.
   close_subscription_ = page->Subscribe(
       "Runtime.bindingCalled", [this, close_binding](const DevToolsEvent& e) {
-        if (e.params.get("name", "").asString() == close_binding && browser_) {
+        if (JsonStringField(e.params, "name") == close_binding && browser_) {
           browser_->RaiseWindowClosing();
         }
       });

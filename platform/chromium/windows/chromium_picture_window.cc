@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/chromium/devtools/json_read.h"
 #include "platform/chromium/windows/hosted_page_script.h"
 #include "platform/chromium/windows/picture_page_script.h"
 
@@ -105,8 +106,8 @@ void ChromiumPictureWindow::SetUpPage() {
   page->SetEventLoop(&model_.loop());
   report_subscription_ = page->Subscribe(
       "Runtime.bindingCalled", [this](const DevToolsEvent& event) {
-        if (event.params.get("name", "").asString() != binding_) return;
-        OnReport(event.params.get("payload", "").asString());
+        if (JsonStringField(event.params, "name") != binding_) return;
+        OnReport(JsonStringField(event.params, "payload"));
       });
   window_->set_on_gone([this] { OnGone(); });
 
@@ -165,7 +166,9 @@ void ChromiumPictureWindow::Render() {
   const DevToolsReply added =
       page->Call("Page.addScriptToEvaluateOnNewDocument", script,
                  ChromiumWindow::kCallTimeoutMs);
-  if (added.ok()) render_script_id_ = added.result()["identifier"].asString();
+  if (added.ok()) {
+    render_script_id_ = JsonStringField(added.result(), "identifier");
+  }
   Json::Value now(Json::objectValue);
   now["expression"] = draw;
   page->Send("Runtime.evaluate", now, nullptr);
@@ -174,14 +177,17 @@ void ChromiumPictureWindow::Render() {
 void ChromiumPictureWindow::OnReport(const std::string& payload) {
   // A hidden window gets no mouse.
   if (window_->closed() || !model_.IsWindowVisible(hwnd_)) return;
-  Json::Value report;
-  if (!ParseReportObject(payload, &report)) return;
+  const std::optional<Json::Value> report = ParseJsonText(payload);
+  if (!report) return;
+  const std::optional<int32_t> x = JsonInt(JsonField(*report, "x"));
+  const std::optional<int32_t> y = JsonInt(JsonField(*report, "y"));
+  const std::optional<std::string> kind = JsonString(JsonField(*report, "k"));
+  if (!x || !y || !kind) return;
   const std::optional<Rect> client = model_.GetClientRect(hwnd_);
   if (!client) return;
-  const Point at{report.get("x", 0).asInt(), report.get("y", 0).asInt()};
   const std::optional<PictureMouse> mouse =
-      PictureMouseFor(report.get("k", "").asString(), at, client->size(),
-                      report.get("b", false).asBool());
+      PictureMouseFor(*kind, Point{*x, *y}, client->size(),
+                      JsonBool(JsonField(*report, "b")).value_or(false));
   if (!mouse) return;
   const std::optional<Point> screen =
       model_.ClientToScreen(hwnd_, mouse->client);

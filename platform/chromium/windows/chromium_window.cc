@@ -8,6 +8,7 @@
 #include <mutex>
 #include <string_view>
 
+#include "platform/chromium/devtools/json_read.h"
 #include "platform/chromium/windows/popup_launcher.h"
 
 namespace corvane {
@@ -47,9 +48,9 @@ std::shared_ptr<DevToolsSession> AttachedOrClosed(
 
 bool ChromiumWindow::IsWindowTarget(const Json::Value& target_info) {
   if (!target_info.isObject()) return false;
-  const std::string url = target_info.get("url", "").asString();
+  const std::string url = JsonStringField(target_info, "url");
   if (url.compare(0, kMarker.size(), kMarker) == 0) return true;
-  const std::string opener = target_info.get("openerId", "").asString();
+  const std::string opener = JsonStringField(target_info, "openerId");
   return !opener.empty() && PopupLauncher::IsLauncherTarget(opener);
 }
 
@@ -73,14 +74,14 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::OpenPopup(
   auto found = std::make_shared<Found>();
   const std::string opener_id = opener->target_id();
   auto on_attached = [found, opener_id](const DevToolsEvent& event) {
-    const Json::Value& info = event.params["targetInfo"];
-    if (info.get("openerId", "").asString() != opener_id ||
-        info.get("type", "").asString() != "page") {
+    const Json::Value& info = JsonField(event.params, "targetInfo");
+    if (JsonStringField(info, "openerId") != opener_id ||
+        JsonStringField(info, "type") != "page") {
       return;
     }
     std::lock_guard<std::mutex> lock(found->mutex);
     if (found->target_id.empty()) {
-      found->target_id = info.get("targetId", "").asString();
+      found->target_id = JsonStringField(info, "targetId");
     }
     found->changed.notify_all();
   };
@@ -124,7 +125,8 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::OpenPopup(
   const DevToolsReply frame =
       window->page_->Call("Runtime.evaluate", measure, kCallTimeoutMs);
   if (frame.ok()) {
-    const Json::Value& value = frame.result()["result"]["value"];
+    const Json::Value& value =
+        JsonField(JsonField(frame.result(), "result"), "value");
     if (value.isArray() && value.size() == 2 && value[0].isInt() &&
         value[1].isInt()) {
       window->frame_ = {std::max(value[0].asInt(), 0),
@@ -158,7 +160,7 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::Open(
       *error = "cannot open a window: " + created.error().ToString();
       return nullptr;
     }
-    const std::string target_id = created.result()["targetId"].asString();
+    const std::string target_id = JsonStringField(created.result(), "targetId");
     window->page_ = AttachedOrClosed(connection, *browser, target_id,
                                      "the new window", error);
     if (!window->page_) return nullptr;
@@ -173,7 +175,8 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::Open(
     window->Close();
     return nullptr;
   }
-  window->window_id_ = found.result()["windowId"].asInt64();
+  window->window_id_ =
+      JsonInt64(JsonField(found.result(), "windowId")).value_or(0);
   if (!window->popup_) window->ApplyViewport(rect);
 
   // The target's end comes as an event of the browser's session, on the
@@ -184,7 +187,7 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::Open(
   window->detach_subscription_ = browser->Subscribe(
       "Target.detachedFromTarget",
       [weak, session_id, window_loop](const DevToolsEvent& event) {
-        if (event.params.get("sessionId", "").asString() != session_id) return;
+        if (JsonStringField(event.params, "sessionId") != session_id) return;
         window_loop->PostTask([weak] {
           if (auto self = weak.lock()) (*self)->OnTargetGone();
         });
@@ -372,12 +375,15 @@ std::optional<ChromiumWindowBounds> ChromiumWindow::QueryBounds() {
   const DevToolsReply reply =
       browser_->Call("Browser.getWindowBounds", params, kCallTimeoutMs);
   if (!reply.ok()) return std::nullopt;
-  const Json::Value& b = reply.result()["bounds"];
+  const Json::Value& b = JsonField(reply.result(), "bounds");
+  const std::optional<int32_t> left = JsonInt(JsonField(b, "left"));
+  const std::optional<int32_t> top = JsonInt(JsonField(b, "top"));
+  const std::optional<int32_t> width = JsonInt(JsonField(b, "width"));
+  const std::optional<int32_t> height = JsonInt(JsonField(b, "height"));
+  if (!left || !top || !width || !height) return std::nullopt;
   ChromiumWindowBounds bounds;
-  bounds.rect = {b["left"].asInt(), b["top"].asInt(),
-                 b["left"].asInt() + b["width"].asInt(),
-                 b["top"].asInt() + b["height"].asInt()};
-  bounds.minimized = b["windowState"].asString() == "minimized";
+  bounds.rect = Rect::FromOriginSize({*left, *top}, {*width, *height});
+  bounds.minimized = JsonStringField(b, "windowState") == "minimized";
   return bounds;
 }
 

@@ -1,9 +1,11 @@
 #include "platform/chromium/windows/dialog_message_boxes.h"
 
+#include <charconv>
 #include <memory>
 #include <vector>
 
 #include "core/text/text_convert.h"
+#include "platform/chromium/devtools/json_read.h"
 #include "platform/chromium/windows/console_message_boxes.h"
 #include "platform/chromium/windows/hosted_page_script.h"
 
@@ -122,8 +124,15 @@ int32_t DialogMessageBoxes::Show(const MessageBoxRequest& request) {
   page->SetEventLoop(&windows_.loop());
   const DevToolsSession::SubscriptionId subscription = page->Subscribe(
       "Runtime.bindingCalled", [answer, binding](const DevToolsEvent& e) {
-        if (e.params.get("name", "").asString() != binding) return;
-        *answer = std::atoi(e.params.get("payload", "0").asString().c_str());
+        if (JsonStringField(e.params, "name") != binding) return;
+        // The page's answer: a button's number, or nothing.
+        const std::string payload = JsonStringField(e.params, "payload");
+        int32_t number = 0;
+        const auto [end, error] = std::from_chars(
+            payload.data(), payload.data() + payload.size(), number);
+        *answer = error == std::errc() && end == payload.data() + payload.size()
+                      ? number
+                      : 0;
       });
   window->set_on_gone([gone] { *gone = true; });
   page->Send("Runtime.enable", Json::Value(), nullptr);

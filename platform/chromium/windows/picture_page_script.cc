@@ -25,12 +25,15 @@ std::string PicturePageSetUpScript(const std::string& binding,
   if (Object.prototype.hasOwnProperty.call(globalThis, drawName)) return;
   const report = globalThis[bindingName];
   delete globalThis[bindingName];
-  const stringify = JSON.stringify;
+  // The report is put together from primitives: a toJSON on a prototype
+  // has nothing to stand in for.
+  const quote = JSON.stringify;
   const floor = Math.floor;
   const send = (kind, e) => {
     if (typeof report !== 'function') return;
-    report(stringify({k: kind, x: floor(e.clientX), y: floor(e.clientY),
-                      b: (e.buttons & 1) === 1}));
+    report('{"k":' + quote(kind) + ',"x":' + quote(floor(e.clientX)) +
+           ',"y":' + quote(floor(e.clientY)) + ',"b":' +
+           ((e.buttons & 1) === 1 ? 'true' : 'false') + '}');
   };
   addEventListener('mousemove', e => send('move', e), true);
   addEventListener('mousedown', e => {

@@ -3,7 +3,9 @@
 #include <json/json.h>
 
 #include <memory>
+#include <utility>
 
+#include "platform/chromium/devtools/json_read.h"
 #include "platform/chromium/windows/hosted_page_script.h"
 
 namespace corvane {
@@ -14,10 +16,12 @@ std::string WindowInputScript(const std::string& binding) {
   const report = globalThis[bindingName];
   delete globalThis[bindingName];
   if (typeof report !== 'function') return;
-  const stringify = JSON.stringify;
   const floor = Math.floor;
+  // The report is written as text from plain values, so no toJSON the page
+  // puts on a prototype can stand in for it.
   const send = (kind, e) =>
-      report(stringify({k: kind, x: floor(e.clientX), y: floor(e.clientY)}));
+      report('{"k":"' + kind + '","x":' + floor(e.clientX) + ',"y":' +
+             floor(e.clientY) + '}');
   addEventListener('pointerdown', e => send('press', e), true);
   addEventListener('mousemove', e => send('move', e), true);
   addEventListener('mouseout', e => { if (!e.relatedTarget) send('leave', e); },
@@ -28,23 +32,21 @@ std::string WindowInputScript(const std::string& binding) {
 }
 
 bool ParseReportObject(const std::string& payload, Json::Value* report) {
-  Json::CharReaderBuilder builder;
-  std::string errors;
-  std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
-  return reader->parse(payload.data(), payload.data() + payload.size(), report,
-                       &errors) &&
-         report->isObject();
+  std::optional<Json::Value> parsed = ParseJsonText(payload);
+  if (!parsed || !parsed->isObject()) return false;
+  *report = std::move(*parsed);
+  return true;
 }
 
 std::optional<PageInput> ParsePageInput(const std::string& payload) {
   Json::Value report;
-  if (!ParseReportObject(payload, &report) || !report["x"].isInt() ||
-      !report["y"].isInt()) {
-    return std::nullopt;
-  }
-  const std::string kind = report.get("k", "").asString();
+  if (!ParseReportObject(payload, &report)) return std::nullopt;
+  const std::optional<int32_t> x = JsonInt(JsonField(report, "x"));
+  const std::optional<int32_t> y = JsonInt(JsonField(report, "y"));
+  if (!x || !y) return std::nullopt;
+  const std::string kind = JsonStringField(report, "k");
   PageInput input;
-  input.at = {report["x"].asInt(), report["y"].asInt()};
+  input.at = {*x, *y};
   if (kind == "press") {
     input.kind = PageInput::Kind::kPress;
   } else if (kind == "move") {
@@ -64,9 +66,9 @@ DevToolsSession::SubscriptionId WatchPageInput(
   const DevToolsSession::SubscriptionId subscription = page->Subscribe(
       "Runtime.bindingCalled",
       [binding, on_input = std::move(on_input)](const DevToolsEvent& event) {
-        if (event.params.get("name", "").asString() != binding) return;
+        if (JsonStringField(event.params, "name") != binding) return;
         if (auto input =
-                ParsePageInput(event.params.get("payload", "").asString())) {
+                ParsePageInput(JsonStringField(event.params, "payload"))) {
           on_input(*input);
         }
       });
