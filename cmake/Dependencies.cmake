@@ -12,3 +12,6 @@ pkg_check_modules(JSONCPP REQUIRED IMPORTED_TARGET jsoncpp)
 pkg_check_modules(GUMBO REQUIRED IMPORTED_TARGET gumbo)
 pkg_check_modules(LIBZIP REQUIRED IMPORTED_TARGET libzip)
 pkg_check_modules(HTTPLIB REQUIRED IMPORTED_TARGET cpp-httplib)
+# The windowed browser host's stacking and focus (optional: without it the
+# host's windows are not kept on top).
+pkg_check_modules(X11 IMPORTED_TARGET x11)

@@ -14,6 +14,7 @@ PACKAGES=(
   libcpp-httplib-dev
   chromium fonts-noto-cjk
   libgtk-3-dev xvfb xauth xdotool imagemagick
+  libx11-dev
   ccache
   clang libclang-rt-14-dev llvm
 )

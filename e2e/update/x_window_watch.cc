@@ -123,26 +123,7 @@ struct XWindowWatch::State {
     return true;
   }
 
-  std::string Title(Window w) {
-    Atom type;
-    int format;
-    unsigned long count, after;
-    unsigned char* data = nullptr;
-    std::string title;
-    if (XGetWindowProperty(display, w, net_wm_name, 0, 1024, False, utf8_string,
-                           &type, &format, &count, &after, &data) == Success &&
-        data) {
-      title.assign(reinterpret_cast<char*>(data), count);
-      XFree(data);
-      return title;
-    }
-    char* name = nullptr;
-    if (XFetchName(display, w, &name) && name) {
-      title = name;
-      XFree(name);
-    }
-    return title;
-  }
+  std::string Title(Window w) { return XWindowTitle(display, w); }
 
   bool Viewable(Window w) {
     XWindowAttributes attributes;
@@ -206,6 +187,30 @@ struct XWindowWatch::State {
     return true;
   }
 };
+
+std::string XWindowTitle(::Display* display, unsigned long window) {
+  const Atom net_wm_name = XInternAtom(display, "_NET_WM_NAME", False);
+  const Atom utf8_string = XInternAtom(display, "UTF8_STRING", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  std::string title;
+  if (XGetWindowProperty(display, window, net_wm_name, 0, 1024, False,
+                         utf8_string, &type, &format, &count, &after,
+                         &data) == Success &&
+      data) {
+    title.assign(reinterpret_cast<char*>(data), count);
+    XFree(data);
+    return title;
+  }
+  char* name = nullptr;
+  if (XFetchName(display, window, &name) && name) {
+    title = name;
+    XFree(name);
+  }
+  return title;
+}
 
 XWindowWatch::XWindowWatch() : state_(std::make_unique<State>()) {
   XSetErrorHandler(IgnoreXError);

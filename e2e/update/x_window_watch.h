@@ -18,7 +18,13 @@
 #include "e2e/update/child_process.h"
 #include "platform/api/window/window_types.h"
 
+struct _XDisplay;
+
 namespace corvane {
+
+// A window's title on a display: _NET_WM_NAME, else WM_NAME; empty when it
+// has none.
+std::string XWindowTitle(_XDisplay* display, unsigned long window);
 
 // A window's content, 0xRRGGBB per pixel, row by row.
 struct WindowImage {

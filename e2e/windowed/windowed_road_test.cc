@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <json/json.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,7 @@
 #include "e2e/support/page_probe.h"
 #include "e2e/update/child_process.h"
 #include "e2e/update/x_window_watch.h"
+#include "e2e/windowed/x_stacking_probe.h"
 #include "platform/chromium/devtools/page_commands.h"
 
 namespace corvane {
@@ -284,6 +286,43 @@ TEST_F(WindowedRoadTest, SignInRoadOnTheScreen) {
   EXPECT_EQ(toast_at.x + kToastSize, area[0].asInt() - kToastMargin);
   EXPECT_EQ(toast_at.y + kToastSize, area[1].asInt() - kToastMargin);
   ASSERT_EQ(SaveScreen("sign_in_2_toast"), "");
+
+  // The toast is shown without activation: the keyboard focus stays with
+  // the browser window. (Both windows told on the X display by titles
+  // their pages get here.)
+  XStackingProbe x;
+  ASSERT_TRUE(x.ok());
+  Json::Value ignored;
+  ASSERT_EQ(Evaluate(page, "document.title = 'windowed-road-tab'", &ignored,
+                     kE2eTimeoutMs),
+            "");
+  ASSERT_EQ(Evaluate(toast, "document.title = 'windowed-road-toast'", &ignored,
+                     kE2eTimeoutMs),
+            "");
+  XStackingProbe::WindowId tab_window = 0, toast_window = 0;
+  ASSERT_TRUE(x.WaitFor(
+      [&] {
+        tab_window = x.FindByTitle("windowed-road-tab");
+        toast_window = x.FindByTitle("windowed-road-toast");
+        return tab_window && toast_window;
+      },
+      DeadlineIn(20)));
+  EXPECT_TRUE(
+      x.WaitFor([&] { return x.Focused() == tab_window; }, DeadlineIn(20)))
+      << "the focus is on \"" << x.Title(x.Focused()) << "\"";
+  // The toast stays above the browser window (its owner), also when
+  // something raised the browser window (as the browser does when a
+  // person activates it).
+  const auto toast_above = [&] {
+    const std::vector<XStackingProbe::WindowId> order = x.Stacking();
+    const auto tab_at = std::find(order.begin(), order.end(), tab_window);
+    const auto toast_at = std::find(order.begin(), order.end(), toast_window);
+    return tab_at != order.end() && toast_at != order.end() &&
+           toast_at > tab_at;
+  };
+  EXPECT_TRUE(x.WaitFor(toast_above, DeadlineIn(20)));
+  ASSERT_EQ(Xdotool({"windowraise", std::to_string(tab_window)}), "");
+  EXPECT_TRUE(x.WaitFor(toast_above, DeadlineIn(20)));
 
   // The start icon clicked on the screen opens the web view: its whole
   // page on the screen, no tab strip, no toolbar.

@@ -57,8 +57,12 @@ bool ChromiumWindow::IsWindowTarget(const Json::Value& target_info) {
 std::unique_ptr<ChromiumWindow> ChromiumWindow::OpenPopup(
     DevToolsConnection& connection, MessageLoop& loop, const Rect& rect,
     std::string* error, std::string_view label, PopupLauncher& launcher) {
+  // The window that has the focus before the popup (or the launcher,
+  // opened now) takes it.
+  ScreenStacking* stacking = DisplayStacking();
+  const ScreenStacking::WindowId focused = stacking ? stacking->Focused() : 0;
   std::shared_ptr<DevToolsSession> opener =
-      launcher.Page(connection, loop, error);
+      launcher.Page(connection, loop, error, focused);
   if (!opener) return nullptr;
   std::shared_ptr<DevToolsSession> browser = connection.browser_session();
   std::unique_ptr<ChromiumWindow> window(new ChromiumWindow(browser, loop));
@@ -94,9 +98,11 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::OpenPopup(
       ",top=" + std::to_string(rect.top) +
       ",width=" + std::to_string(std::max(rect.width(), 1)) +
       ",height=" + std::to_string(std::max(rect.height(), 1));
+  const std::string marker = NextMarker(label);
+  window->marker_ = marker;
   Json::Value params(Json::objectValue);
-  params["expression"] = "void window.open('" + NextMarker(label) +
-                         "', '_blank', '" + features + "')";
+  params["expression"] =
+      "void window.open('" + marker + "', '_blank', '" + features + "')";
   params["userGesture"] = true;
   const DevToolsReply opened =
       opener->Call("Runtime.evaluate", params, kCallTimeoutMs);
@@ -133,7 +139,22 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::OpenPopup(
                         std::max(value[1].asInt(), 0)};
     }
   }
+  if (stacking) window->FindOnScreen(*stacking, focused);
   return window;
+}
+
+void ChromiumWindow::FindOnScreen(ScreenStacking& stacking,
+                                  ScreenStacking::WindowId focused) {
+  if (closed_ || !page_ || marker_.empty()) return;
+  stacking_ = &stacking;
+  // "[corvane-window-<n>...]": brackets, so that window 1 is not found as
+  // a part of window 12's title.
+  const std::string title = "[" + marker_.substr(marker_.find('#') + 1) + "]";
+  Json::Value params(Json::objectValue);
+  params["expression"] = "document.title = '" + title + "'";
+  if (!page_->Call("Runtime.evaluate", params, kCallTimeoutMs).ok()) return;
+  screen_id_ = stacking_->FindByTitle(title, kFindOnScreenMs);
+  if (screen_id_) stacking_->HandBackFocus(screen_id_, focused);
 }
 
 std::unique_ptr<ChromiumWindow> ChromiumWindow::Open(
@@ -148,7 +169,8 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::Open(
   } else {
     window.reset(new ChromiumWindow(browser, loop));
     Json::Value params(Json::objectValue);
-    params["url"] = NextMarker(label);
+    window->marker_ = NextMarker(label);
+    params["url"] = window->marker_;
     params["newWindow"] = true;
     params["left"] = rect.left;
     params["top"] = rect.top;
@@ -273,6 +295,13 @@ void ChromiumWindow::Apply(const MirroredState& state) {
   if (closed_) return;
   if (popup_) {
     ApplyPopup(state);
+    // An owned window stays above its owner, the browser window: on the
+    // screen, above the others.
+    const bool topmost = state.visible && (state.topmost || state.owned);
+    if (screen_id_ && topmost != screen_topmost_) {
+      stacking_->SetTopmost(screen_id_, topmost);
+      screen_topmost_ = topmost;
+    }
     const bool opacity_changed = !shown_ || shown_->alpha != state.alpha;
     shown_ = state;
     if (opacity_changed) ApplyOpacity();
@@ -311,6 +340,7 @@ void ChromiumWindow::Apply(const MirroredState& state) {
 
 void ChromiumWindow::Activate() {
   if (closed_) return;
+  if (screen_id_) stacking_->Activated(screen_id_);
   Json::Value params(Json::objectValue);
   params["targetId"] = page_->target_id();
   browser_->Send("Target.activateTarget", params, nullptr);
@@ -356,6 +386,7 @@ void ChromiumWindow::OnTargetGone() {
 void ChromiumWindow::Close() {
   if (closed_) return;
   closed_ = true;
+  if (screen_id_) stacking_->Forget(screen_id_);
   std::shared_ptr<DevToolsSession>& browser = browser_;
   if (detach_subscription_) browser->Unsubscribe(detach_subscription_);
   detach_subscription_ = 0;

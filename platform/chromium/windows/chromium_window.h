@@ -22,6 +22,11 @@
 // client area's place on the screen, measured from the window's own frame
 // when it opens. A hidden model window's popup is moved off the screen and
 // minimised (without a window manager minimising does nothing).
+// On an X display (DisplayStacking) the popup's own window is found by a
+// title its page gets when it opens: a model window kept topmost stays
+// above the browser windows, and the focus the new popup takes is handed
+// back to the window that had it (opening is not activation; Activate
+// is).
 //
 // When Chromium closes the window (the user closed it, or the browser
 // ended) the window is closed, the optional on_gone callback runs on the
@@ -45,6 +50,7 @@
 #include "platform/api/message_loop.h"
 #include "platform/api/window/window_types.h"
 #include "platform/chromium/devtools/devtools_connection.h"
+#include "platform/chromium/windows/screen_stacking.h"
 #include "platform/chromium/windows/window_input_script.h"
 #include "platform/gtk/window_system/window_mirror.h"
 
@@ -66,6 +72,9 @@ class ChromiumWindow : public WindowMirror {
  public:
   // Deadline of each protocol call the window makes.
   static constexpr int64_t kCallTimeoutMs = 10000;
+  // How long a popup's window may take to carry its page's title on the
+  // display (the browser sets it a moment after the page).
+  static constexpr int kFindOnScreenMs = 3000;
 
   // Where a hidden popup window goes: off every screen.
   static constexpr Rect kOffScreen{-20000, 0, -19800, 200};
@@ -122,6 +131,11 @@ class ChromiumWindow : public WindowMirror {
   // Closes the target; idempotent.
   void Close();
 
+  // Finds the window on the display by a title given to its page, and
+  // hands the focus it took when it opened back to `focused` (popups do
+  // this as they open). Blocks up to kFindOnScreenMs.
+  void FindOnScreen(ScreenStacking& stacking, ScreenStacking::WindowId focused);
+
   // The window's bounds as Chromium reports them now.
   std::optional<ChromiumWindowBounds> QueryBounds();
 
@@ -132,6 +146,7 @@ class ChromiumWindow : public WindowMirror {
       DevToolsConnection& connection, MessageLoop& loop, const Rect& rect,
       std::string* error, std::string_view label, PopupLauncher& launcher);
   void ApplyPopup(const MirroredState& state);
+
   void SetBounds(const Json::Value& bounds);
   void ApplyOpacity();
   void ApplyViewport(const Rect& rect);
@@ -142,6 +157,8 @@ class ChromiumWindow : public WindowMirror {
   std::shared_ptr<DevToolsSession> browser_;
   MessageLoop& loop_;
   std::shared_ptr<DevToolsSession> page_;
+  // The marker of the page's first address.
+  std::string marker_;
   int64_t window_id_ = 0;
   DevToolsSession::SubscriptionId detach_subscription_ = 0;
   // Lets the reader thread's detach notice find out whether this still
@@ -157,6 +174,10 @@ class ChromiumWindow : public WindowMirror {
   // (and any side borders' width).
   Size frame_;
   DevToolsSession::SubscriptionId input_subscription_ = 0;
+  // A popup's window on the display, when there is one and it was found.
+  ScreenStacking* stacking_ = nullptr;
+  ScreenStacking::WindowId screen_id_ = 0;
+  bool screen_topmost_ = false;
   std::function<void()> on_gone_;
   bool closed_ = false;
 };

@@ -35,12 +35,16 @@ bool PopupLauncher::IsLauncherTarget(const std::string& target_id) {
 }
 
 std::shared_ptr<DevToolsSession> PopupLauncher::Page(
-    DevToolsConnection& connection, MessageLoop& loop, std::string* error) {
+    DevToolsConnection& connection, MessageLoop& loop, std::string* error,
+    ScreenStacking::WindowId focused) {
   if (window_ && !window_->closed()) return window_->page();
   // Off the screen and minimised: a person never sees it.
   window_ = ChromiumWindow::Open(connection, loop, ChromiumWindow::kOffScreen,
                                  false, error, "launcher");
   if (!window_) return nullptr;
+  if (ScreenStacking* stacking = DisplayStacking()) {
+    window_->FindOnScreen(*stacking, focused);
+  }
   std::lock_guard<std::mutex> lock(LaunchersMutex());
   if (!target_id_.empty()) Launchers().erase(target_id_);
   target_id_ = window_->page()->target_id();

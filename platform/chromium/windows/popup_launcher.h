@@ -20,6 +20,7 @@
 
 #include "platform/api/message_loop.h"
 #include "platform/chromium/devtools/devtools_connection.h"
+#include "platform/chromium/windows/screen_stacking.h"
 
 namespace corvane {
 
@@ -36,9 +37,11 @@ class PopupLauncher {
   static bool IsLauncherTarget(const std::string& target_id);
 
   // The launcher's page session, opened on the first call; nullptr with
-  // *error when Chromium refused.
+  // *error when Chromium refused. On an X display the focus the new
+  // window takes goes back to `focused`.
   std::shared_ptr<DevToolsSession> Page(DevToolsConnection& connection,
-                                        MessageLoop& loop, std::string* error);
+                                        MessageLoop& loop, std::string* error,
+                                        ScreenStacking::WindowId focused = 0);
 
  private:
   std::unique_ptr<ChromiumWindow> window_;

@@ -29,6 +29,7 @@ std::optional<MirroredState> MirroringWindowManager::StateOf(Hwnd h) {
   state.visible = inner_.IsWindowVisible(h);
   const uint32_t ex_style = inner_.GetExStyle(h);
   state.topmost = (ex_style & WS_EX_TOPMOST) != 0;
+  state.owned = static_cast<bool>(inner_.GetOwner(h));
   if (ex_style & WS_EX_LAYERED) {
     std::optional<LayeredAttributes> layered = inner_.GetLayeredAttributes(h);
     if (layered && (layered->flags & LWA_ALPHA)) state.alpha = layered->alpha;

@@ -1,7 +1,8 @@
 // WindowMirror: a toolkit window that shows what a window of the in-memory
 // window model looks like on the desktop — its place and size, whether it
-// is shown, kept above others, its opacity, colour key and caption, and the
-// picture its client area shows (WindowPicture).
+// is shown, kept above others (topmost, or above its owner), its opacity,
+// colour key and caption, and the picture its client area shows
+// (WindowPicture).
 //
 // MirroringWindowManager calls Apply after every change of a mirrored
 // window, with the model's state after the change, ShowPicture when it is
@@ -25,6 +26,8 @@ struct MirroredState {
   Rect client;  // screen coordinates: the window's client area
   bool visible = false;
   bool topmost = false;
+  // It has an owner window, which it stays above.
+  bool owned = false;
   // Opacity while the window is layered with an alpha value; nullopt when
   // it is opaque (not layered).
   std::optional<uint8_t> alpha;
