@@ -463,13 +463,13 @@ class GatedNetwork : public MemoryNetwork {
     ++arrived_;
     changed_.notify_all();
   }
-  NetResult DownloadToCache(const std::string& url,
-                            std::string* cache_path) override {
+  NetResult DownloadToCache(const std::string& url, std::string* cache_path,
+                            const TransferLimits& limits) override {
     {
       std::unique_lock<std::mutex> lock(mutex_);
       changed_.wait(lock, [&] { return arrived_ == threads_; });
     }
-    return MemoryNetwork::DownloadToCache(url, cache_path);
+    return MemoryNetwork::DownloadToCache(url, cache_path, limits);
   }
 
  private:

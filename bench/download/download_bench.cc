@@ -95,7 +95,9 @@ void BM_DataRequest(benchmark::State& state) {
     done = false;
     ThreadWorkers workers;
     workers.Start([&env, &fixture] {
-      DataRequest(env, fixture.server.Url("/data/b.zip"), "b.zip").Run();
+      DataRequest(env, fixture.server.Url("/data/b.zip"), "b.zip", kBundleSize,
+                  kBundleSize)
+          .Run();
     });
     loop.RunUntil([&] { return done; });
     workers.JoinAll();
