@@ -16,8 +16,14 @@ bool ReadUserInfo(const CryptoKeys& keys, std::string_view json_utf8,
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
   std::string errors;
-  if (!reader->parse(json_utf8.data(), json_utf8.data() + json_utf8.size(),
-                     &root, &errors)) {
+  // The reader throws on text nested past its limit: that is not user
+  // information either.
+  try {
+    if (!reader->parse(json_utf8.data(), json_utf8.data() + json_utf8.size(),
+                       &root, &errors)) {
+      return false;
+    }
+  } catch (const Json::Exception&) {
     return false;
   }
   if (!root.isObject()) return true;

@@ -14,7 +14,11 @@ Json::Value ParseJsonText(std::string_view text, bool* ok) {
   std::unique_ptr<Json::CharReader> reader(builder.newCharReader());
   Json::Value root;
   std::string errors;
-  *ok = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+  try {
+    *ok = reader->parse(text.data(), text.data() + text.size(), &root, &errors);
+  } catch (const Json::Exception&) {  // nested past the reader's limit
+    *ok = false;
+  }
   return root;
 }
 
