@@ -12,7 +12,7 @@
 #include "formfill/site_catalogue.h"
 #include "gtest/gtest.h"
 #include "platform/memory/network/memory_network.h"
-#include "platform/memory/window/virtual_clock.h"
+#include "platform/memory/clock/virtual_clock.h"
 
 namespace corvane {
 namespace {

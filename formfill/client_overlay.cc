@@ -1,6 +1,6 @@
 #include "formfill/client_overlay.h"
 
-#include "core/com/variant.h"
+#include "base/com/variant.h"
 #include "core/text/text_convert.h"
 #include "platform/api/page/page.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/com/hresult.h"
+#include "base/com/hresult.h"
 #include "core/net/service_context.h"
 #include "platform/api/page/html_document.h"
 

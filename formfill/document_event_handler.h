@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "core/net/service_context.h"
 #include "formfill/catalogue_entry.h"
 #include "formfill/field_list_cache.h"

@@ -10,7 +10,7 @@
 #include "formfill/channel_list.h"
 #include "gtest/gtest.h"
 #include "platform/memory/network/memory_network.h"
-#include "platform/memory/window/virtual_clock.h"
+#include "platform/memory/clock/virtual_clock.h"
 
 namespace corvane {
 namespace {

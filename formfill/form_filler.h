@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/com/unknown.h"
+#include "base/com/unknown.h"
 #include "core/net/service_context.h"
 #include "formfill/field_list.h"
 #include "formfill/field_list_cache.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "core/net/service_context.h"
 #include "core/text/text_convert.h"
 #include "formfill/field_list_cache.h"
@@ -17,8 +17,8 @@
 #include "gtest/gtest.h"
 #include "platform/api/page/page.h"
 #include "platform/memory/network/memory_network.h"
-#include "platform/memory/window/virtual_clock.h"
-#include "platform/memory/window/virtual_message_loop.h"
+#include "platform/memory/clock/virtual_clock.h"
+#include "platform/memory/clock/virtual_message_loop.h"
 #include "platform/testing/page/tab_driver.h"
 
 namespace corvane {

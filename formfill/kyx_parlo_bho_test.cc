@@ -22,10 +22,10 @@
 #include "platform/memory/network/memory_network.h"
 #include "platform/memory/settings_store/memory_settings_store.h"
 #include "platform/memory/uuid_source/fake_uuid_source.h"
-#include "platform/memory/window/memory_hosted_browser.h"
-#include "platform/memory/window/memory_window_system.h"
-#include "platform/memory/window/virtual_clock.h"
-#include "platform/memory/window/virtual_message_loop.h"
+#include "platform/memory/hosted_browser/memory_hosted_browser.h"
+#include "platform/window_model/memory_window_system.h"
+#include "platform/memory/clock/virtual_clock.h"
+#include "platform/memory/clock/virtual_message_loop.h"
 #include "platform/testing/page/tab_driver.h"
 
 namespace corvane {

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "core/com/dispatch_table.h"
+#include "base/com/dispatch_table.h"
 
 namespace corvane {
 namespace {

@@ -20,9 +20,9 @@
 #include <span>
 #include <string_view>
 
-#include "core/com/bstr.h"
-#include "core/com/com_object.h"
-#include "core/com/variant.h"
+#include "base/com/bstr.h"
+#include "base/com/com_object.h"
+#include "base/com/variant.h"
 
 namespace corvane {
 

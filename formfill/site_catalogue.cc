@@ -8,8 +8,8 @@
 #include <utility>
 
 #include "core/address/site_key.h"
-#include "core/com/bstr.h"
-#include "core/com/hresult.h"
+#include "base/com/bstr.h"
+#include "base/com/hresult.h"
 #include "core/net/service_requests.h"
 #include "formfill/channel_list.h"
 #include "formfill/leading_decimal.h"

@@ -9,7 +9,7 @@
 
 #include <string_view>
 
-#include "core/crypto/crypto_keys.h"
+#include "base/keys/crypto_keys.h"
 #include "formfill/form_filler.h"
 
 namespace corvane {

@@ -8,7 +8,7 @@
 #include "fuzz/fuzz_target.h"
 #include "platform/memory/network/memory_network.h"
 #include "platform/memory/page/html_parser.h"
-#include "platform/memory/window/virtual_clock.h"
+#include "platform/memory/clock/virtual_clock.h"
 
 CORVANE_FUZZ_TARGET(banner_page) {
   using namespace corvane;

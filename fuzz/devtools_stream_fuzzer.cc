@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "fuzz/fuzz_target.h"
-#include "platform/chromium/devtools/devtools_message.h"
-#include "platform/chromium/devtools/message_framer.h"
+#include "browser/devtools/devtools_message.h"
+#include "browser/devtools/message_framer.h"
 
 CORVANE_FUZZ_TARGET(devtools_stream) {
   using namespace corvane;

@@ -1,7 +1,7 @@
 // What pages pass to the script objects' crypto calls: hex cipher texts
 // (the channel's DecryptText, values encrypted to the client key), Base64,
 // and the user information JSON. The first byte picks the call.
-#include "core/com/bstr.h"
+#include "base/com/bstr.h"
 #include "core/crypto/client_crypto.h"
 #include "core/crypto/crypto_channel.h"
 #include "core/crypto/crypto_primitives.h"

@@ -10,7 +10,7 @@
 #include "fuzz/fuzz_parts.h"
 #include "fuzz/fuzz_target.h"
 #include "platform/memory/network/memory_network.h"
-#include "platform/memory/window/virtual_clock.h"
+#include "platform/memory/clock/virtual_clock.h"
 
 CORVANE_FUZZ_TARGET(site_catalogue) {
   using namespace corvane;

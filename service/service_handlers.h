@@ -17,7 +17,7 @@
 #include <optional>
 #include <string>
 
-#include "core/crypto/crypto_keys.h"
+#include "base/keys/crypto_keys.h"
 #include "platform/api/clock.h"
 #include "service/account_sealer.h"
 #include "service/service_store.h"

@@ -20,8 +20,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/com/hresult.h"
-#include "core/com/unknown.h"
+#include "base/com/hresult.h"
+#include "base/com/unknown.h"
 #include "platform/api/page/page.h"
 #include "platform/api/window/window_manager.h"
 #include "signin/login_field_controller.h"

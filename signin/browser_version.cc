@@ -32,8 +32,8 @@ std::optional<std::u16string> ReadBrowserVersionText(SettingsStore& store) {
                     &key) != ERROR_SUCCESS) {
     return std::nullopt;
   }
-  if (auto text = ReadText(key, u"svcVersion")) return text;
-  return ReadText(key, u"Version");
+  if (auto text = ReadText(key, kBrowserVersionValue)) return text;
+  return ReadText(key, kBrowserVersionFallbackValue);
 }
 
 std::optional<int32_t> ParseBrowserMajorVersion(std::u16string_view text) {

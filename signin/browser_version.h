@@ -11,13 +11,12 @@
 #include <optional>
 #include <string>
 
+#include "platform/api/browser_version_key.h"
 #include "platform/api/settings_store.h"
 #include "signin/signin_settings.h"
 
 namespace corvane {
 
-inline constexpr char16_t kBrowserVersionKey[] =
-    u"SOFTWARE\\Microsoft\\Internet Explorer";
 // Browsers of this major version or older get no toast.
 inline constexpr int32_t kLastVersionWithoutToast = 8;
 

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "gtest/gtest.h"
 #include "platform/memory/network/memory_network.h"
 #include "platform/memory/page/memory_element.h"
 #include "platform/memory/settings_store/memory_settings_store.h"
 #include "platform/memory/uuid_source/fake_uuid_source.h"
-#include "platform/memory/window/memory_window_system.h"
-#include "platform/memory/window/virtual_clock.h"
-#include "platform/memory/window/virtual_message_loop.h"
+#include "platform/window_model/memory_window_system.h"
+#include "platform/memory/clock/virtual_clock.h"
+#include "platform/memory/clock/virtual_message_loop.h"
 #include "platform/testing/page/tab_driver.h"
 #include "signin/controller_handles.h"
 #include "signin/floating_panel.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "signin/vey_lumeno_interfaces.h"
 
 namespace corvane {

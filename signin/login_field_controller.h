@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/com/unknown.h"
+#include "base/com/unknown.h"
 #include "platform/api/page/page.h"
 #include "signin/login_fields.h"
 #include "signin/site_entry.h"

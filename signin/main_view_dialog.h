@@ -26,7 +26,7 @@
 #include <optional>
 #include <string>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "core/net/service_context.h"
 #include "core/popup/monitor.h"
 #include "platform/api/page/web_browser.h"

@@ -20,7 +20,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "platform/api/page/page.h"
 #include "platform/api/window/window_types.h"
 #include "signin/login_field_controller.h"

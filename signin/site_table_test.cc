@@ -12,7 +12,7 @@
 #include "gtest/gtest.h"
 #include "platform/memory/network/memory_network.h"
 #include "platform/memory/settings_store/memory_settings_store.h"
-#include "platform/memory/window/virtual_clock.h"
+#include "platform/memory/clock/virtual_clock.h"
 #include "signin/browser_version.h"
 #include "signin/site_table_data.h"
 

@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/com/unknown.h"
-#include "core/com/variant.h"
+#include "base/com/unknown.h"
+#include "base/com/variant.h"
 #include "platform/api/page/page.h"
 #include "signin/login_field_controller.h"
 #include "signin/site_entry.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "core/text/text_convert.h"
 #include "gtest/gtest.h"
 #include "platform/memory/network/memory_network.h"
@@ -13,8 +13,8 @@
 #include "platform/memory/page/memory_page.h"
 #include "platform/memory/settings_store/memory_settings_store.h"
 #include "platform/memory/uuid_source/fake_uuid_source.h"
-#include "platform/memory/window/virtual_clock.h"
-#include "platform/memory/window/virtual_message_loop.h"
+#include "platform/memory/clock/virtual_clock.h"
+#include "platform/memory/clock/virtual_message_loop.h"
 #include "signin/site_table_data.h"
 #include "signin/start_icon_images.h"
 #include "signin/vey_lumeno_interfaces.h"

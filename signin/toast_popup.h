@@ -30,7 +30,7 @@
 #include <optional>
 #include <string>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "platform/api/page/web_browser.h"
 #include "platform/api/window/hosted_browser.h"
 #include "signin/main_view_dialog.h"

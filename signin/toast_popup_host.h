@@ -23,7 +23,7 @@
 #include <optional>
 #include <string>
 
-#include "core/com/bstr.h"
+#include "base/com/bstr.h"
 #include "platform/api/page/web_browser.h"
 #include "platform/api/settings_store.h"
 #include "signin/toast_popup.h"

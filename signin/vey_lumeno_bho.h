@@ -28,12 +28,12 @@
 #include <memory>
 #include <string>
 
-#include "core/com/com_object.h"
-#include "core/crypto/crypto_keys.h"
+#include "base/com/com_object.h"
+#include "base/keys/crypto_keys.h"
 #include "core/module/object_safety.h"
 #include "core/net/service_context.h"
 #include "core/popup/monitor.h"
-#include "formfill/site_interfaces.h"
+#include "base/com/site_interfaces.h"
 #include "platform/api/page/page.h"
 #include "platform/api/settings_store.h"
 #include "platform/api/uuid_source.h"

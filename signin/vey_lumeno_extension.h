@@ -20,8 +20,8 @@
 #include <span>
 #include <string_view>
 
-#include "core/com/com_object.h"
-#include "formfill/site_interfaces.h"
+#include "base/com/com_object.h"
+#include "base/com/site_interfaces.h"
 #include "platform/api/window/message_box.h"
 #include "platform/api/page/shell_browser.h"
 #include "signin/vey_lumeno_interfaces.h"

@@ -6,7 +6,7 @@
 #ifndef SIGNIN_VEY_LUMENO_EXTENSION_TEST_SUPPORT_H_
 #define SIGNIN_VEY_LUMENO_EXTENSION_TEST_SUPPORT_H_
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "platform/api/page/shell_browser.h"
 
 namespace corvane {

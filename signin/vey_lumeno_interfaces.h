@@ -19,9 +19,9 @@
 
 #include <cstdint>
 
-#include "core/com/bstr.h"
-#include "core/com/guid.h"
-#include "core/com/variant.h"
+#include "base/com/bstr.h"
+#include "base/com/guid.h"
+#include "base/com/variant.h"
 #include "platform/api/window/window_types.h"
 
 namespace corvane {

@@ -1,6 +1,6 @@
 #include "signin/vey_script.h"
 
-#include "core/com/dispatch_table.h"
+#include "base/com/dispatch_table.h"
 #include "signin/web_view_container_external.h"
 
 namespace corvane {

@@ -20,7 +20,7 @@
 #include <span>
 #include <string_view>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "core/net/service_context.h"
 #include "platform/api/page/html_document.h"
 #include "signin/vey_lumeno_interfaces.h"

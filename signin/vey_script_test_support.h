@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "core/text/text_convert.h"
 #include "signin/vey_lumeno_interfaces.h"
 #include "signin/vey_script.h"

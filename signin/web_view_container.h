@@ -32,9 +32,9 @@
 #include <string>
 #include <vector>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "core/crypto/crypto_channel.h"
-#include "core/crypto/crypto_keys.h"
+#include "base/keys/crypto_keys.h"
 #include "platform/api/settings_store.h"
 #include "platform/api/uuid_source.h"
 #include "signin/main_view_dialog.h"

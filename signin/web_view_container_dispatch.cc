@@ -6,7 +6,7 @@
 // DISP_E_TYPEMISMATCH for a wrong kind.
 #include <functional>
 
-#include "core/com/dispatch_table.h"
+#include "base/com/dispatch_table.h"
 #include "signin/web_view_container.h"
 
 namespace corvane {

@@ -21,8 +21,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/com/com_object.h"
-#include "core/com/variant.h"
+#include "base/com/com_object.h"
+#include "base/com/variant.h"
 #include "core/net/service_context.h"
 #include "platform/api/page/web_browser.h"
 

@@ -19,7 +19,7 @@
 #include <optional>
 #include <string_view>
 
-#include "core/com/variant.h"
+#include "base/com/variant.h"
 #include "platform/api/page/web_browser.h"
 #include "platform/api/window/hosted_browser.h"
 #include "platform/api/window/window_system.h"

@@ -9,7 +9,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/linux/files/linux_files.h"
-#include "platform/linux/processes/browser_stand_in.h"
+#include "platform/testing/browser_stand_in/browser_stand_in.h"
 #include "platform/linux/processes/linux_processes.h"
 #include "updater/browser_closer.h"
 #include "updater/bundle_launcher.h"

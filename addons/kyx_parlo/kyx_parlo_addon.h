@@ -16,10 +16,10 @@
 #define ADDONS_KYX_PARLO_KYX_PARLO_ADDON_H_
 
 #include "addons/kyx_parlo/kyx_parlo_library.h"
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "core/module/object_safety.h"
 #include "formfill/kyx_parlo_bho.h"
-#include "formfill/site_interfaces.h"
+#include "base/com/site_interfaces.h"
 #include "platform/api/addon_host.h"
 
 namespace corvane {

@@ -17,9 +17,9 @@
 #define ADDONS_VEY_LUMENO_VEY_LUMENO_ADDON_H_
 
 #include "addons/vey_lumeno/vey_lumeno_library.h"
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "core/module/object_safety.h"
-#include "formfill/site_interfaces.h"
+#include "base/com/site_interfaces.h"
 #include "platform/api/addon_host.h"
 #include "signin/vey_lumeno_bho.h"
 

@@ -9,8 +9,8 @@
 #include <mutex>
 #include <string>
 
-#include "platform/chromium/devtools/chromium_browser.h"
-#include "platform/chromium/devtools/message_framer.h"
+#include "browser/devtools/chromium_browser.h"
+#include "browser/devtools/message_framer.h"
 #include "platform/linux/clock/real_clock.h"
 
 namespace corvane {

@@ -16,7 +16,7 @@
 #include "platform/linux/clock/real_message_loop.h"
 #include "platform/linux/curl_network/curl_network.h"
 #include "platform/linux/files/linux_files.h"
-#include "platform/memory/window/memory_window_system.h"
+#include "platform/window_model/memory_window_system.h"
 #include "platform/testing/http_server/http_server.h"
 #include "updater/keplo_ids.h"
 #include "updater/update_requests.h"

@@ -16,7 +16,7 @@
 
 #include "e2e/support/e2e_harness.h"
 #include "e2e/support/page_probe.h"
-#include "platform/chromium/devtools/page_commands.h"
+#include "browser/devtools/page_commands.h"
 
 namespace corvane {
 namespace {

@@ -5,8 +5,8 @@
 
 #include "benchmark/benchmark.h"
 #include "platform/api/page/page.h"
-#include "platform/memory/window/virtual_clock.h"
-#include "platform/memory/window/virtual_message_loop.h"
+#include "platform/memory/clock/virtual_clock.h"
+#include "platform/memory/clock/virtual_message_loop.h"
 #include "platform/testing/page/tab_driver.h"
 
 namespace corvane {

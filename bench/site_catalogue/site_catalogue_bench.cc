@@ -21,7 +21,7 @@
 #include "core/text/text_convert.h"
 #include "formfill/site_catalogue.h"
 #include "platform/memory/network/memory_network.h"
-#include "platform/memory/window/virtual_clock.h"
+#include "platform/memory/clock/virtual_clock.h"
 
 namespace corvane {
 namespace {

@@ -27,9 +27,9 @@
 #include <string>
 #include <string_view>
 
-#include "core/com/bstr.h"
-#include "core/com/hresult.h"
-#include "core/crypto/crypto_keys.h"
+#include "base/com/bstr.h"
+#include "base/com/hresult.h"
+#include "base/keys/crypto_keys.h"
 
 namespace corvane {
 

@@ -10,7 +10,7 @@
 
 #include <string>
 
-#include "core/crypto/crypto_keys.h"
+#include "base/keys/crypto_keys.h"
 
 namespace corvane {
 

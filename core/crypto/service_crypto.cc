@@ -1,6 +1,6 @@
 #include "core/crypto/service_crypto.h"
 
-#include "core/crypto/crypto_keys.h"
+#include "base/keys/crypto_keys.h"
 #include "core/crypto/crypto_primitives.h"
 
 namespace corvane {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "core/com/guid.h"
+#include "base/com/guid.h"
 #include "platform/api/uuid_source.h"
 
 namespace corvane {

@@ -23,8 +23,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/com/com_object.h"
-#include "core/com/hresult.h"
+#include "base/com/com_object.h"
+#include "base/com/hresult.h"
 
 namespace corvane {
 

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/com/unknown.h"
+#include "base/com/unknown.h"
 #include "core/module/addon_module.h"
 
 namespace corvane {

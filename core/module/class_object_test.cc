@@ -4,7 +4,7 @@
 
 #include <new>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 
 namespace corvane {
 namespace {

@@ -14,8 +14,8 @@
 #ifndef CORE_MODULE_DLL_EXPORTS_H_
 #define CORE_MODULE_DLL_EXPORTS_H_
 
-#include "core/com/guid.h"
-#include "core/com/hresult.h"
+#include "base/com/guid.h"
+#include "base/com/hresult.h"
 
 namespace corvane {
 

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "core/com/unknown.h"
+#include "base/com/unknown.h"
 
 namespace corvane {
 

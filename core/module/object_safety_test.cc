@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/com/com_object.h"
-#include "core/com/variant.h"
+#include "base/com/com_object.h"
+#include "base/com/variant.h"
 
 namespace corvane {
 namespace {

@@ -43,7 +43,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/com/hresult.h"
+#include "base/com/hresult.h"
 #include "platform/api/settings_store.h"
 
 namespace corvane {

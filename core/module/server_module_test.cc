@@ -4,7 +4,7 @@
 
 #include <clocale>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "core/module/settings_dump.h"
 #include "platform/memory/settings_store/memory_settings_store.h"
 

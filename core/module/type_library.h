@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/com/guid.h"
-#include "core/com/hresult.h"
-#include "core/com/variant.h"
+#include "base/com/guid.h"
+#include "base/com/hresult.h"
+#include "base/com/variant.h"
 
 namespace corvane {
 

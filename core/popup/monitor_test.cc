@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/memory/window/memory_display.h"
+#include "platform/window_model/memory_display.h"
 
 namespace corvane {
 namespace {

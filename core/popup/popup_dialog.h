@@ -24,7 +24,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "core/popup/monitor.h"
 #include "core/popup/popup_module_state.h"
 #include "core/popup/popup_owner.h"

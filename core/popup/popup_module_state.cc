@@ -1,6 +1,6 @@
 #include "core/popup/popup_module_state.h"
 
-#include "core/com/unknown.h"
+#include "base/com/unknown.h"
 #include "core/popup/popup_dialog.h"
 
 namespace corvane {

@@ -7,8 +7,8 @@
 #ifndef CORE_POPUP_POPUP_OWNER_H_
 #define CORE_POPUP_POPUP_OWNER_H_
 
-#include "core/com/unknown.h"
-#include "core/com/variant.h"
+#include "base/com/unknown.h"
+#include "base/com/variant.h"
 #include "platform/api/page/web_browser.h"
 
 namespace corvane {

@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/com/bstr.h"
+#include "base/com/bstr.h"
 #include "core/popup/popup_dialog.h"
 #include "core/popup/popup_owner.h"
 #include "platform/api/page/html_document.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "e2e/support/page_probe.h"
-#include "platform/chromium/devtools/page_commands.h"
+#include "browser/devtools/page_commands.h"
 #include "platform/linux/sqlite_store/sqlite_settings_store.h"
 #include "signin/signin_settings.h"
 

@@ -17,7 +17,7 @@
 #include <string>
 
 #include "e2e/support/e2e_harness.h"
-#include "platform/chromium/devtools/devtools_session.h"
+#include "browser/devtools/devtools_session.h"
 
 namespace corvane {
 

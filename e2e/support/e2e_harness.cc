@@ -26,8 +26,8 @@
 #include "service/demo_sites.h"
 #include "service/service_handlers.h"
 #include "service/service_listener.h"
-#include "tools/corvane_browser/browser_version_record.h"
-#include "tools/corvane_browser/loader_addon_source.h"
+#include "browser/program/browser_version_record.h"
+#include "browser/program/loader_addon_source.h"
 #include "tools/corvane_regsvr/regsvr_run.h"
 
 namespace corvane {

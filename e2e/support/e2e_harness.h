@@ -40,8 +40,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/chromium/devtools/devtools_session.h"
-#include "platform/chromium/host/browser_host.h"
+#include "browser/devtools/devtools_session.h"
+#include "browser/host/browser_host.h"
 #include "platform/config/settings_file.h"
 #include "platform/linux/clock/real_clock.h"
 #include "service/service_store.h"

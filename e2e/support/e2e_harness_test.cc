@@ -13,7 +13,7 @@
 #include "core/text/text_convert.h"
 #include "e2e/support/e2e_test.h"
 #include "e2e/support/page_probe.h"
-#include "platform/chromium/devtools/page_commands.h"
+#include "browser/devtools/page_commands.h"
 #include "platform/linux/sqlite_store/sqlite_settings_store.h"
 
 namespace corvane {

@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "e2e/support/e2e_harness.h"
-#include "platform/chromium/devtools/event_waiter.h"
-#include "platform/chromium/devtools/page_commands.h"
+#include "browser/devtools/event_waiter.h"
+#include "browser/devtools/page_commands.h"
 
 namespace corvane {
 namespace {

@@ -20,9 +20,9 @@
 #include <string>
 
 #include "platform/api/clock.h"
-#include "platform/chromium/devtools/chromium_browser.h"
-#include "platform/chromium/devtools/devtools_session.h"
-#include "platform/chromium/host/host_tab.h"
+#include "browser/devtools/chromium_browser.h"
+#include "browser/devtools/devtools_session.h"
+#include "browser/host/host_tab.h"
 
 namespace corvane {
 

@@ -32,7 +32,7 @@
 #include "e2e/update/child_process.h"
 #include "e2e/update/x_window_watch.h"
 #include "e2e/windowed/x_stacking_probe.h"
-#include "platform/chromium/devtools/page_commands.h"
+#include "browser/devtools/page_commands.h"
 
 namespace corvane {
 namespace {

@@ -31,8 +31,8 @@
 
 #include <string>
 
-#include "core/com/unknown.h"
-#include "core/crypto/crypto_keys.h"
+#include "base/com/unknown.h"
+#include "base/keys/crypto_keys.h"
 #include "platform/api/clock.h"
 #include "platform/api/files.h"
 #include "platform/api/message_loop.h"

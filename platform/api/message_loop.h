@@ -12,7 +12,7 @@
 // deadline first, equal deadlines in the order they were posted. (This is
 // the priority a desktop thread gives posted messages over timer messages.)
 //
-// Implementations: platform/memory/window (VirtualMessageLoop on a
+// Implementations: platform/memory/clock (VirtualMessageLoop on a
 // VirtualClock, for tests and tools) and platform/linux/clock
 // (RealMessageLoop, for programs).
 #ifndef PLATFORM_API_MESSAGE_LOOP_H_

@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/crypto/crypto_keys.h"
+#include "base/keys/crypto_keys.h"
 #include "platform/config/settings_file.h"
 
 namespace corvane {

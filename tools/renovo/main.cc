@@ -23,7 +23,7 @@
 #include "platform/linux/sqlite_store/sqlite_settings_store.h"
 #include "platform/linux/uuid_source/random_uuid_source.h"
 #include "platform/linux/zip/libzip_archive.h"
-#include "platform/memory/window/memory_window_system.h"
+#include "platform/window_model/memory_window_system.h"
 #include "tools/renovo/front_end.h"
 #include "tools/renovo/keyboard_language.h"
 #include "tools/renovo/line_reader.h"
@@ -34,7 +34,7 @@
 #include <gtk/gtk.h>
 
 #include "platform/gtk/glib_loop/glib_message_loop.h"
-#include "platform/gtk/keplo_window/gtk_keplo_view.h"
+#include "updater/gtk/gtk_keplo_view.h"
 #include "platform/gtk/window_system/gtk_window_system.h"
 #endif
 

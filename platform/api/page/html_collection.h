@@ -17,8 +17,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/com/bstr.h"
-#include "core/com/unknown.h"
+#include "base/com/bstr.h"
+#include "base/com/unknown.h"
 
 namespace corvane {
 

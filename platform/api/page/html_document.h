@@ -18,8 +18,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/com/bstr.h"
-#include "core/com/unknown.h"
+#include "base/com/bstr.h"
+#include "base/com/unknown.h"
 
 namespace corvane {
 

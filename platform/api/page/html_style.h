@@ -6,9 +6,9 @@
 
 #include <string_view>
 
-#include "core/com/bstr.h"
-#include "core/com/unknown.h"
-#include "core/com/variant.h"
+#include "base/com/bstr.h"
+#include "base/com/unknown.h"
+#include "base/com/variant.h"
 
 namespace corvane {
 

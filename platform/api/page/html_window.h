@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/com/bstr.h"
-#include "core/com/variant.h"
+#include "base/com/bstr.h"
+#include "base/com/variant.h"
 
 namespace corvane {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/com/variant.h"
+#include "base/com/variant.h"
 #include "platform/api/message_loop.h"
 #include "platform/api/page/html_document.h"
 #include "platform/api/page/html_element.h"

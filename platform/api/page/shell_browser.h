@@ -13,8 +13,8 @@
 #include <cstdint>
 #include <span>
 
-#include "core/com/unknown.h"
-#include "core/com/variant.h"
+#include "base/com/unknown.h"
+#include "base/com/variant.h"
 #include "platform/api/page/page_types.h"
 
 namespace corvane {

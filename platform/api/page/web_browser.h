@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <string_view>
 
-#include "core/com/bstr.h"
-#include "core/com/unknown.h"
-#include "core/com/variant.h"
+#include "base/com/bstr.h"
+#include "base/com/unknown.h"
+#include "base/com/variant.h"
 #include "platform/api/page/page_types.h"
 
 namespace corvane {

@@ -2,7 +2,7 @@
 // taken by task bars), for placing windows on the visible screen.
 //
 // Threads: any user-interface thread; the answers describe the desktop at
-// the moment of the call. Implementations: platform/memory/window (monitors
+// the moment of the call. Implementations: platform/window_model (monitors
 // set by the test), toolkit implementations (the toolkit's monitor list).
 #ifndef PLATFORM_API_WINDOW_DISPLAY_H_
 #define PLATFORM_API_WINDOW_DISPLAY_H_

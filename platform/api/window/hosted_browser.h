@@ -15,9 +15,9 @@
 // Ownership: the host window's owner (the dialog object) owns the
 // HostedBrowser; destroying it destroys the control window. Threads: the
 // window thread of the host window.
-// Implementations: platform/memory/window (pages from a factory the test
-// gives, normally the in-memory page model), and the browser host's
-// Chromium views later.
+// Implementations: platform/memory/hosted_browser (pages from a factory the
+// test gives, normally the in-memory page model), and the browser host's
+// Chromium views (browser/windows).
 #ifndef PLATFORM_API_WINDOW_HOSTED_BROWSER_H_
 #define PLATFORM_API_WINDOW_HOSTED_BROWSER_H_
 
@@ -25,9 +25,9 @@
 #include <memory>
 #include <optional>
 
-#include "core/com/hresult.h"
-#include "core/com/unknown.h"
-#include "core/com/variant.h"
+#include "base/com/hresult.h"
+#include "base/com/unknown.h"
+#include "base/com/variant.h"
 #include "platform/api/page/page_types.h"
 #include "platform/api/page/web_browser.h"
 #include "platform/api/window/window_types.h"

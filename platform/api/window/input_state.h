@@ -1,7 +1,7 @@
 // InputState: what the user's hands are doing — the cursor, mouse capture,
 // the cursor's shape and the keyboard layout's language.
 //
-// Threads: the user-interface thread. Implementations: platform/memory/window
+// Threads: the user-interface thread. Implementations: platform/window_model
 // (set by the test), toolkit implementations.
 #ifndef PLATFORM_API_WINDOW_INPUT_STATE_H_
 #define PLATFORM_API_WINDOW_INPUT_STATE_H_

@@ -6,7 +6,7 @@
 // answer: IDOK, IDCANCEL, IDYES, IDNO, IDRETRY ... (window_messages.h); 0
 // when the box could not be shown.
 //
-// Threads: the window thread. Implementations: platform/memory/window
+// Threads: the window thread. Implementations: platform/window_model
 // (answers scripted by the test, every box recorded), toolkit dialogs.
 #ifndef PLATFORM_API_WINDOW_MESSAGE_BOX_H_
 #define PLATFORM_API_WINDOW_MESSAGE_BOX_H_

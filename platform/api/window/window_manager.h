@@ -17,9 +17,9 @@
 // with that id.
 //
 // Threads: PostMessage from any thread (it only queues). Every other member
-// on the window thread. Implementations: platform/memory/window (the
-// in-memory desktop for tests and tools); a toolkit implementation (the
-// updater's GTK window, the browser host's windows) implements the same.
+// on the window thread. Implementations: platform/window_model (the
+// window model every program runs on, whose chosen windows the updater's
+// GTK front end and the browser host mirror on a real screen).
 #ifndef PLATFORM_API_WINDOW_WINDOW_MANAGER_H_
 #define PLATFORM_API_WINDOW_WINDOW_MANAGER_H_
 

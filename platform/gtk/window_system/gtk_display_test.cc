@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/gtk/gui_testing/gui_test_support.h"
+#include "platform/testing/gui/gui_test_support.h"
 
 namespace corvane {
 namespace {

@@ -20,7 +20,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/com/unknown.h"
+#include "base/com/unknown.h"
 #include "core/module/class_object.h"
 #include "platform/api/settings_store.h"
 #include "platform/linux/addon_loader/addon_library.h"

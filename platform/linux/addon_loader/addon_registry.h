@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-#include "core/com/guid.h"
+#include "base/com/guid.h"
 #include "platform/api/settings_store.h"
 
 namespace corvane {

@@ -10,7 +10,7 @@
 
 #include "gtest/gtest.h"
 #include "platform/linux/files/linux_files.h"
-#include "platform/linux/processes/browser_stand_in.h"
+#include "platform/testing/browser_stand_in/browser_stand_in.h"
 
 namespace corvane {
 namespace {

@@ -20,8 +20,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/com/unknown.h"
-#include "core/com/variant.h"
+#include "base/com/unknown.h"
+#include "base/com/variant.h"
 #include "platform/api/page/html_events.h"
 #include "platform/api/page/page_types.h"
 #include "platform/api/page/web_browser.h"

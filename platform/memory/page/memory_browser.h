@@ -20,7 +20,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "platform/api/message_loop.h"
 #include "platform/api/page/web_browser.h"
 #include "platform/memory/page/memory_page.h"

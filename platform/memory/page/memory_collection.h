@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "platform/api/page/html_collection.h"
 #include "platform/memory/page/dom_node.h"
 #include "platform/memory/page/memory_page.h"

@@ -7,7 +7,7 @@
 
 #include <memory>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "platform/api/page/html_document.h"
 #include "platform/api/page/html_events.h"
 #include "platform/memory/page/memory_page.h"

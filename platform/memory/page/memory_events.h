@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "platform/api/page/html_element.h"
 #include "platform/api/page/html_events.h"
 #include "platform/memory/page/dom_node.h"

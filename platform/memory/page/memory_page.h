@@ -25,8 +25,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/com/unknown.h"
-#include "core/com/variant.h"
+#include "base/com/unknown.h"
+#include "base/com/variant.h"
 #include "platform/api/message_loop.h"
 #include "platform/api/page/html_document.h"
 #include "platform/memory/page/dom_node.h"

@@ -3,7 +3,7 @@
 #ifndef PLATFORM_MEMORY_PAGE_MEMORY_STYLE_H_
 #define PLATFORM_MEMORY_PAGE_MEMORY_STYLE_H_
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "platform/api/page/html_style.h"
 #include "platform/memory/page/memory_element.h"
 

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "core/com/com_object.h"
+#include "base/com/com_object.h"
 #include "platform/api/page/html_window.h"
 #include "platform/memory/page/memory_page.h"
 

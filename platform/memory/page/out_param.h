@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "core/com/unknown.h"
+#include "base/com/unknown.h"
 
 namespace corvane {
 

@@ -1,0 +1,323 @@
+// Test support for the page model on a real headless Chromium: a fixture
+// that starts its own browser (fresh profile, *.test names mapped to the
+// loopback server), attaches a ChromiumTab to every page target and its
+// out-of-process frames, and pumps the tab's loop until a condition holds
+// or a deadline passes; and recording sinks, listeners and script objects.
+#ifndef BROWSER_PAGE_CHROMIUM_PAGE_TEST_SUPPORT_H_
+#define BROWSER_PAGE_CHROMIUM_PAGE_TEST_SUPPORT_H_
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/com/com_object.h"
+#include "core/text/text_convert.h"
+#include "platform/api/page/page.h"
+#include "browser/devtools/chromium_browser.h"
+#include "browser/page/chromium_tab.h"
+#include "browser/page/script_call.h"
+#include "platform/linux/clock/real_clock.h"
+#include "platform/linux/clock/real_message_loop.h"
+#include "platform/testing/http_server/http_server.h"
+
+namespace corvane {
+
+inline constexpr int64_t kPageDeadlineMs = 20000;
+inline constexpr char kChromiumBinary[] = "/usr/lib/chromium/chromium";
+
+inline ServerResponse HtmlPage(const std::string& body) {
+  ServerResponse response;
+  response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
+  response.body = body;
+  return response;
+}
+
+// Records the browser events of a tab as "BN2 <url>", "NC2 <url>",
+// "DC <url>", "DownloadComplete", "OnQuit", with the browsers concerned.
+class CBrowserEventLog : public ComClass<CBrowserEventLog, IWebBrowserEvents> {
+ public:
+  void BeforeNavigate2(IWebBrowser* browser, const Variant& url, const Bstr&,
+                       bool*) override {
+    Add("BN2", browser, url);
+  }
+  void NavigateComplete2(IWebBrowser* browser, const Variant& url) override {
+    Add("NC2", browser, url);
+    // What an add-on finds at this moment: the browser's new document.
+    ComPtr<IHtmlDocument> document;
+    Bstr address;
+    if (browser && browser->get_Document(&document) == S_OK && document &&
+        document->get_URL(&address) == S_OK) {
+      documents_at_commit.push_back(ToUtf8(address.view()));
+    } else {
+      documents_at_commit.push_back("(no document)");
+    }
+  }
+  void DocumentComplete(IWebBrowser* browser, const Variant& url) override {
+    Add("DC", browser, url);
+  }
+  void DownloadComplete() override { entries.push_back("DownloadComplete"); }
+  void WindowStateChanged(uint32_t flags, uint32_t mask) override {
+    entries.push_back("WindowStateChanged " + std::to_string(flags) + "/" +
+                      std::to_string(mask));
+  }
+  void OnQuit() override { entries.push_back("OnQuit"); }
+  void NavigateError(IWebBrowser*, const Variant&, const Variant&, int32_t,
+                     bool*) override {}
+  void WindowClosing(bool, bool*) override {}
+
+  std::vector<std::string> entries;
+  std::vector<ComPtr<IWebBrowser>> browsers;  // one per BN2/NC2/DC entry
+  // The address of the browser's document read at each NC2.
+  std::vector<std::string> documents_at_commit;
+
+ private:
+  void Add(const char* what, IWebBrowser* browser, const Variant& url) {
+    const Bstr* text = url.AsBstr();
+    entries.push_back(std::string(what) + " " +
+                      (text ? ToUtf8(text->view()) : std::string()));
+    browsers.push_back(ComPtr<IWebBrowser>(browser));
+  }
+};
+
+// Records onpropertychange as "<id of the element>.<property>".
+class CChangeLog : public ComClass<CChangeLog, IHtmlDocumentEvents> {
+ public:
+  void onpropertychange(IHtmlEventObj* event) override {
+    ComPtr<IHtmlElement> element;
+    Bstr id, property;
+    event->get_srcElement(&element);
+    if (element) element->get_id(&id);
+    event->get_propertyName(&property);
+    entries.push_back(ToUtf8(id.view()) + "." + ToUtf8(property.view()));
+  }
+  void onmouseover(IHtmlEventObj*) override {}
+  void onmouseout(IHtmlEventObj*) override {}
+
+  bool Saw(const std::string& entry) const {
+    for (const std::string& e : entries) {
+      if (e == entry) return true;
+    }
+    return false;
+  }
+  std::vector<std::string> entries;
+};
+
+// A script object with members Echo(text, document) and Fail(); records
+// each call's origin and document argument.
+class CEchoObject : public ComClass<CEchoObject, IDispatch> {
+ public:
+  HRESULT GetIDsOfNames(std::u16string_view name, DISPID* id) override {
+    if (name == u"Echo") {
+      *id = 1;
+    } else if (name == u"Fail") {
+      *id = 2;
+    } else {
+      return DISP_E_UNKNOWNNAME;
+    }
+    return S_OK;
+  }
+  HRESULT Invoke(DISPID id, uint16_t, std::span<const Variant> args,
+                 Variant* result) override {
+    const ScriptCaller* caller = CurrentScriptCaller();
+    origins.push_back(caller ? caller->origin : "(none)");
+    if (id == 2) return E_ACCESSDENIED;
+    if (args.size() != 2 || !args[0].AsBstr()) return DISP_E_BADPARAMCOUNT;
+    documents.push_back(args[1].AsDispatch());
+    *result = Variant(u"echo:" + args[0].AsBstr()->str());
+    return S_OK;
+  }
+
+  std::vector<std::string> origins;
+  std::vector<ComPtr<IDispatch>> documents;
+};
+
+class ChromiumPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (access(kChromiumBinary, X_OK) != 0) {
+      GTEST_SKIP() << "Chromium is not installed at " << kChromiumBinary;
+    }
+    ASSERT_TRUE(server_.ok());
+    ChromiumOptions options;
+    options.binary = kChromiumBinary;
+    options.headless = true;
+    options.host_resolver_rules = "MAP *.test 127.0.0.1";
+    ChromiumBrowser::Hooks hooks;
+    hooks.on_attach = [this](const std::shared_ptr<DevToolsSession>& session,
+                             const Json::Value& info,
+                             const std::shared_ptr<DevToolsSession>& parent) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      const std::string type = info["type"].asString();
+      if (type == "page") {
+        tabs_.push_back(ChromiumTab::Attach(session, loop_));
+      } else if (type == "iframe" && parent) {
+        for (const auto& tab : tabs_) {
+          if (tab->OwnsSession(parent->session_id())) {
+            tab->AttachFrameTarget(session);
+          }
+        }
+      }
+    };
+    hooks.on_detach = [this](const std::shared_ptr<DevToolsSession>& session) {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const auto& tab : tabs_) {
+        if (tab->OwnsSession(session->session_id())) {
+          tab->DetachSession(session->session_id());
+        }
+      }
+    };
+    std::string error;
+    chromium_ = ChromiumBrowser::Start(options, clock_, &error, hooks);
+    ASSERT_NE(chromium_, nullptr) << error;
+    std::shared_ptr<DevToolsSession> first = chromium_->FirstTab(&error);
+    ASSERT_NE(first, nullptr) << error;
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      for (const auto& tab : tabs_) {
+        if (tab->page_session() == first) tab_ = tab;
+      }
+    }
+    ASSERT_NE(tab_, nullptr);
+    browser_ = tab_->browser();
+    chromium_->browser_session()->Subscribe(
+        "", [this](const DevToolsEvent& event) {
+          std::lock_guard<std::mutex> lock(mutex_);
+          Json::StreamWriterBuilder builder;
+          builder["indentation"] = "";
+          browser_log_.push_back(
+              std::to_string(clock_.NowMs()) + " " + event.method + " " +
+              Json::writeString(builder, event.params).substr(0, 300));
+        });
+    tab_->page_session()->Subscribe("", [this](const DevToolsEvent& event) {
+      if (event.method != "Page.lifecycleEvent") {
+        Json::StreamWriterBuilder builder;
+        builder["indentation"] = "";
+        protocol_log_.push_back(
+            std::to_string(clock_.NowMs()) + " " + event.method + " " +
+            Json::writeString(builder, event.params).substr(0, 200));
+      }
+    });
+    events_ = MakeComObject<CBrowserEventLog>();
+    ASSERT_EQ(browser_->Advise(events_.get(), &browser_cookie_), S_OK);
+  }
+
+  void TearDown() override {
+    if (browser_) browser_->Unadvise(browser_cookie_);
+    browser_ = nullptr;
+    if (tab_) tab_->Close();
+    tab_ = nullptr;
+    if (chromium_) chromium_->Close();
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      tabs_.clear();
+    }
+    PumpMessages(loop_);
+  }
+
+  // Pumps the tab's loop until done() or the deadline; false at the
+  // deadline.
+  bool PumpUntil(const std::function<bool()>& done,
+                 int64_t deadline_ms = kPageDeadlineMs) {
+    bool expired = false;
+    const MessageLoop::DelayedTaskId timer =
+        loop_.PostDelayedTask(deadline_ms, [&expired] { expired = true; });
+    const bool ok =
+        loop_.RunUntil([&] { return expired || done(); }) && !expired;
+    loop_.CancelDelayedTask(timer);
+    return ok;
+  }
+
+  // Serves `html` at `path` and loads it in the tab; true once the top
+  // document completed.
+  bool Load(const std::string& path, const std::string& html,
+            const std::string& host = "top.test") {
+    server_.Serve(path, HtmlPage(html));
+    return LoadUrl(UrlOn(host, path));
+  }
+  bool LoadUrl(const std::string& url) {
+    events_->entries.clear();
+    events_->browsers.clear();
+    events_->documents_at_commit.clear();
+    if (browser_->Navigate2(ToWide(url), Bstr()) != S_OK) return false;
+    const std::string done = "DC " + url;
+    const bool loaded = PumpUntil([&] {
+      for (const std::string& e : events_->entries) {
+        if (e == done) return true;
+      }
+      return false;
+    });
+    if (!loaded) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        for (const std::string& e : browser_log_) {
+          ADD_FAILURE() << "browser session event: " << e;
+        }
+      }
+      for (const std::string& e : protocol_log_) {
+        ADD_FAILURE() << "protocol event: " << e;
+      }
+      for (const std::string& e : events_->entries) {
+        ADD_FAILURE() << "browser event while loading " << url << ": " << e;
+      }
+      return false;
+    }
+    // The completed page's document is the browser's from then on.
+    if (!TopDocument()) {
+      for (const std::string& e : protocol_log_) {
+        ADD_FAILURE() << "protocol event: " << e;
+      }
+      ADD_FAILURE() << "no top document after " << done;
+      return false;
+    }
+    return true;
+  }
+  std::string UrlOn(const std::string& host, const std::string& path) const {
+    return "http://" + host + ":" + std::to_string(server_.port()) + path;
+  }
+
+  ComPtr<IHtmlDocument> TopDocument() {
+    ComPtr<IHtmlDocument> document;
+    browser_->get_Document(&document);
+    return document;
+  }
+  ComPtr<IHtmlElement> ById(IHtmlDocument* document, std::u16string_view id) {
+    ComPtr<IHtmlElement> element;
+    if (document) document->getElementById(id, &element);
+    return element;
+  }
+  // Evaluates an expression in the page's own world of `document`; its
+  // JSON text ("" on failure).
+  std::string Eval(IHtmlDocument* document, const std::string& expression) {
+    ComPtr<IHtmlWindow> window;
+    if (!document || document->get_parentWindow(&window) != S_OK) return "";
+    Variant result;
+    if (window->execScript(ToWide("JSON.stringify(" + expression + ")"),
+                           u"javascript", &result) != S_OK) {
+      return "";
+    }
+    const Bstr* text = result.AsBstr();
+    return text ? ToUtf8(text->view()) : "";
+  }
+
+  LoopbackHttpServer server_;
+  RealClock clock_;
+  RealMessageLoop loop_{clock_};
+  std::vector<std::string> protocol_log_;
+  std::vector<std::string> browser_log_;
+  std::mutex mutex_;
+  std::vector<std::shared_ptr<ChromiumTab>> tabs_;
+  std::unique_ptr<ChromiumBrowser> chromium_;
+  std::shared_ptr<ChromiumTab> tab_;
+  ComPtr<IWebBrowser> browser_;
+  ComPtr<CBrowserEventLog> events_;
+  uint32_t browser_cookie_ = 0;
+};
+
+}  // namespace corvane
+
+#endif  // BROWSER_PAGE_CHROMIUM_PAGE_TEST_SUPPORT_H_
