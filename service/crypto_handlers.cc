@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/crypto/crypto_primitives.h"
-#include "core/crypto/service_crypto.h"
+#include "service/service_crypto.h"
 #include "service/query_text.h"
 #include "service/service_handlers.h"
 

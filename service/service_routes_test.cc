@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/crypto/service_crypto.h"
+#include "service/service_crypto.h"
 #include "core/crypto/test_keys.h"
 #include "gtest/gtest.h"
 #include "service/account_sealer.h"
