@@ -1,14 +1,15 @@
 // Every request path the service answers, and what it answers for paths and
 // methods it does not know, through ServiceHandlers::Handle.
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "service/service_crypto.h"
 #include "core/crypto/test_keys.h"
 #include "gtest/gtest.h"
 #include "service/account_sealer.h"
 #include "service/query_text.h"
+#include "service/service_crypto.h"
 #include "service/service_handlers.h"
 #include "service/service_store.h"
 
@@ -194,6 +195,23 @@ TEST_F(ServiceRoutesTest, EveryPathAnswersWithItsStatusAndLine) {
     EXPECT_EQ(reply.status, c.status) << reply.body;
     EXPECT_EQ(reply.body.substr(0, c.body_start.size()), c.body_start);
   }
+}
+
+// A route added without a case above, or hidden behind an earlier route
+// that matches its paths, fails here.
+TEST_F(ServiceRoutesTest, EveryRouteHasACaseThatReachesIt) {
+  std::vector<const ServiceHandlers::Route*> reached;
+  for (const RouteCase& c : Cases()) {
+    reached.push_back(ServiceHandlers::FindRoute(c.path));
+  }
+  for (const ServiceHandlers::Route& route : ServiceHandlers::Routes()) {
+    EXPECT_NE(std::find(reached.begin(), reached.end(), &route), reached.end())
+        << route.path;
+  }
+  EXPECT_EQ(
+      ServiceHandlers::FindRoute("/data/site/banner/qyr_channel.list")->path,
+      "/data/site/banner/qyr_channel.list");
+  EXPECT_EQ(ServiceHandlers::FindRoute("/"), nullptr);
 }
 
 }  // namespace
