@@ -37,15 +37,24 @@ ServiceReply NoKeys() {
   return TextReply(503, "the service keys are not configured");
 }
 
-// The channel key of the form's seed, unwrapped with the service key; a
-// reply saying why when it does not unwrap.
-std::optional<ServiceReply> UnwrapFormSeed(const ServiceKeys& keys,
-                                           const QueryPairs& form,
-                                           ChannelKey* key) {
-  if (!UnwrapSeed(keys.service_private_key_der, FormValue(form, "seed"), key)) {
+// The channel key of the form's seed: 503 without the service keys, 400
+// when the seed does not unwrap with them; nullopt when *key is set.
+std::optional<ServiceReply> FormChannelKey(
+    const std::optional<ServiceKeys>& keys, const QueryPairs& form,
+    ChannelKey* key) {
+  if (!keys) return NoKeys();
+  if (!UnwrapSeed(keys->service_private_key_der, FormValue(form, "seed"),
+                  key)) {
     return TextReply(400, "seed does not unwrap with the service key");
   }
   return std::nullopt;
+}
+
+// {"<name>": value}
+ServiceReply MemberReply(const char* name, const std::string& value) {
+  Json::Value root(Json::objectValue);
+  root[name] = value;
+  return JsonValueReply(root);
 }
 
 }  // namespace
@@ -92,9 +101,8 @@ ServiceReply ServiceHandlers::AccountList(const RouteCall& call) {
 }
 
 ServiceReply ServiceHandlers::AuthInfo(const RouteCall& call) {
-  if (!keys_) return NoKeys();
   ChannelKey key;
-  if (auto refused = UnwrapFormSeed(*keys_, call.pairs, &key)) return *refused;
+  if (auto refused = FormChannelKey(keys_, call.pairs, &key)) return *refused;
   std::optional<AccountRow> account = store_.Account(
       FormValue(call.pairs, "userId"), FormValue(call.pairs, "channelCode"));
   if (!account || account->login_id != FormValue(call.pairs, "loginId")) {
@@ -119,35 +127,28 @@ ServiceReply ServiceHandlers::AuthInfo(const RouteCall& call) {
   // The third token is a one-time code the page gets back from
   // PutAuthInfo; it carries nothing secret.
   std::string code = HexEncode(RandomBytes(8));
-  Json::Value root(Json::objectValue);
-  root["authInfo"] = id_cipher + ";" + password_cipher + ";" + code;
-  return JsonValueReply(root);
+  return MemberReply("authInfo",
+                     id_cipher + ";" + password_cipher + ";" + code);
 }
 
 ServiceReply ServiceHandlers::Encrypt(const RouteCall& call) {
-  if (!keys_) return NoKeys();
   ChannelKey key;
-  if (auto refused = UnwrapFormSeed(*keys_, call.pairs, &key)) return *refused;
+  if (auto refused = FormChannelKey(keys_, call.pairs, &key)) return *refused;
   std::string cipher;
   if (!ChannelEncrypt(key, FormValue(call.pairs, "text"), &cipher)) {
     return TextReply(400, "text cannot be encrypted");
   }
-  Json::Value root(Json::objectValue);
-  root["cipher"] = cipher;
-  return JsonValueReply(root);
+  return MemberReply("cipher", cipher);
 }
 
 ServiceReply ServiceHandlers::Decrypt(const RouteCall& call) {
-  if (!keys_) return NoKeys();
   ChannelKey key;
-  if (auto refused = UnwrapFormSeed(*keys_, call.pairs, &key)) return *refused;
+  if (auto refused = FormChannelKey(keys_, call.pairs, &key)) return *refused;
   std::string plain;
   if (!ChannelDecrypt(key, FormValue(call.pairs, "cipher"), &plain)) {
     return TextReply(400, "cipher does not decrypt under the channel key");
   }
-  Json::Value root(Json::objectValue);
-  root["text"] = plain;
-  return JsonValueReply(root);
+  return MemberReply("text", plain);
 }
 
 ServiceReply ServiceHandlers::Phone(const RouteCall& call) {
@@ -157,9 +158,7 @@ ServiceReply ServiceHandlers::Phone(const RouteCall& call) {
                       &phone)) {
     return TextReply(400, "token does not read with the phone token key");
   }
-  Json::Value root(Json::objectValue);
-  root["phone"] = phone;
-  return JsonValueReply(root);
+  return MemberReply("phone", phone);
 }
 
 // Today's answer to a call no page makes: 503 without the service keys,
