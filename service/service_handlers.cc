@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "service/json_text.h"
 #include "service/query_text.h"
 
 namespace corvane {
@@ -58,10 +59,7 @@ ServiceReply JsonReply(std::string json) {
 }
 
 ServiceReply JsonValueReply(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  return JsonReply(Json::writeString(builder, value));
+  return JsonReply(CompactJson(value));
 }
 
 ServiceHandlers::ServiceHandlers(ServiceStore& store,
