@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "core/crypto/service_crypto.h"
 #include "core/crypto/test_keys.h"
 #include "core/identity/product_keys.h"
 #include "core/identity/registry_value.h"
@@ -27,6 +26,7 @@
 #include "platform/memory/clock/virtual_clock.h"
 #include "platform/memory/clock/virtual_message_loop.h"
 #include "platform/testing/page/tab_driver.h"
+#include "service/service_crypto.h"
 
 namespace corvane {
 namespace {

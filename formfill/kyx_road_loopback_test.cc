@@ -12,7 +12,6 @@
 #include <string>
 #include <vector>
 
-#include "core/crypto/service_crypto.h"
 #include "core/crypto/test_keys.h"
 #include "core/text/text_convert.h"
 #include "formfill/channel_list.h"
@@ -30,6 +29,7 @@
 #include "platform/memory/clock/virtual_message_loop.h"
 #include "platform/testing/http_server/http_server.h"
 #include "platform/testing/page/tab_driver.h"
+#include "service/service_crypto.h"
 
 namespace corvane {
 namespace {

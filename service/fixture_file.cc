@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "core/crypto/crypto_primitives.h"
+#include "service/json_text.h"
 
 namespace corvane {
 namespace {
@@ -20,13 +21,6 @@ Json::Value ParseJsonText(std::string_view text, bool* ok) {
     *ok = false;
   }
   return root;
-}
-
-std::string CompactJson(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  return Json::writeString(builder, value);
 }
 
 Json::Value Lines(const std::vector<std::string>& lines) {

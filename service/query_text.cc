@@ -30,9 +30,8 @@ std::optional<std::string> PercentDecode(std::string_view text) {
   return out;
 }
 
-std::optional<std::vector<std::pair<std::string, std::string>>> ParseQuery(
-    std::string_view query) {
-  std::vector<std::pair<std::string, std::string>> pairs;
+std::optional<QueryPairs> ParseQuery(std::string_view query) {
+  QueryPairs pairs;
   size_t start = 0;
   while (start <= query.size()) {
     size_t end = query.find('&', start);
@@ -52,9 +51,8 @@ std::optional<std::vector<std::pair<std::string, std::string>>> ParseQuery(
   return pairs;
 }
 
-std::optional<std::string> QueryValue(
-    const std::vector<std::pair<std::string, std::string>>& pairs,
-    std::string_view key) {
+std::optional<std::string> QueryValue(const QueryPairs& pairs,
+                                      std::string_view key) {
   for (const auto& [k, v] : pairs) {
     if (k == key) return v;
   }

@@ -18,16 +18,17 @@ namespace corvane {
 // two hex digits.
 std::optional<std::string> PercentDecode(std::string_view text);
 
+// Decoded key/value pairs of a query or form body, in their order.
+using QueryPairs = std::vector<std::pair<std::string, std::string>>;
+
 // Splits a raw query (without the "?") into decoded key/value pairs, in
 // order; a part without "=" has the empty value, empty parts are skipped.
 // nullopt when a key or value has a malformed escape.
-std::optional<std::vector<std::pair<std::string, std::string>>> ParseQuery(
-    std::string_view query);
+std::optional<QueryPairs> ParseQuery(std::string_view query);
 
 // The value of the first pair named key, or nullopt.
-std::optional<std::string> QueryValue(
-    const std::vector<std::pair<std::string, std::string>>& pairs,
-    std::string_view key);
+std::optional<std::string> QueryValue(const QueryPairs& pairs,
+                                      std::string_view key);
 
 // Percent-encodes every byte but A-Z a-z 0-9 - . _ ~ (for addresses the
 // service writes).

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "service/json_text.h"
 #include "service/query_text.h"
 
 namespace corvane {
@@ -13,15 +14,6 @@ namespace {
 constexpr char kJsonType[] = "application/json; charset=utf-8";
 constexpr char kListType[] = "text/plain; charset=utf-8";
 constexpr char kHtmlType[] = "text/html; charset=utf-8";
-
-bool StartsWith(const std::string& text, std::string_view prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-bool EndsWith(const std::string& text, std::string_view suffix) {
-  return text.size() >= suffix.size() &&
-         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
-}
 
 // Codes the clients send unescaped: letters, digits and "_".
 bool IsCodeText(const std::string& text, size_t max_size) {
@@ -50,13 +42,6 @@ std::string JoinLines(const std::vector<std::string>& lines) {
   return out;
 }
 
-std::string CompactJson(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  return Json::writeString(builder, value);
-}
-
 }  // namespace
 
 ServiceReply TextReply(int status, std::string line) {
@@ -73,6 +58,10 @@ ServiceReply JsonReply(std::string json) {
   return reply;
 }
 
+ServiceReply JsonValueReply(const Json::Value& value) {
+  return JsonReply(CompactJson(value));
+}
+
 ServiceHandlers::ServiceHandlers(ServiceStore& store,
                                  std::optional<ServiceKeys> keys,
                                  const AccountSealer* accounts, Clock& clock,
@@ -85,41 +74,7 @@ ServiceHandlers::ServiceHandlers(ServiceStore& store,
       update_host_(std::move(update_host)),
       pages_(pages) {}
 
-ServiceReply ServiceHandlers::Handle(const ServiceRequest& request) {
-  const std::string& path = request.path;
-  const bool get = request.method == "GET" || request.method == "HEAD";
-  const bool post = request.method == "POST";
-  if (!get && !post) return TextReply(405, "method not allowed");
-
-  // The update host: release notes and bundles, fetched with POST (the
-  // updater) or GET (a person looking).
-  static constexpr std::string_view kBundlePrefix = "/data/bsk/";
-  if (StartsWith(path, kBundlePrefix)) {
-    std::string rest = path.substr(kBundlePrefix.size());
-    size_t slash = rest.find('/');
-    if (slash == std::string::npos) return TextReply(404, "no such file");
-    return UpdateFile(rest.substr(0, slash), rest.substr(slash + 1));
-  }
-  if (path == "/client/version/get.json") {
-    if (!post) return TextReply(405, "the version query is a POST");
-    return VersionQuery();
-  }
-  if (StartsWith(path, "/api/")) {
-    if (!post) return TextReply(405, "the page calls are POSTs");
-    return Crypto(request);
-  }
-  if (!get) return TextReply(405, "method not allowed");
-
-  if (path == "/data/site/list.json") return SiteList();
-  if (path == "/data/site/banner/qyr_channel.list") return ChannelList();
-  static constexpr std::string_view kBannerPrefix = "/data/site/banner/";
-  if (StartsWith(path, kBannerPrefix)) {
-    return Banner(path.substr(kBannerPrefix.size()));
-  }
-  if (path == "/data/site/field/list.json") return FieldList(request);
-  if (path == "/resources/veyclient/data/channel.lst") return SigninList();
-  if (path == "/client/stat.json") return Stat(request);
-  if (path == "/client/update/log.json") return UpdateLog(request);
+ServiceReply ServiceHandlers::StaticPage(const std::string& path) {
   if (pages_ != nullptr) {
     auto it = pages_->find(path == "/" ? "/index.html" : path);
     if (it != pages_->end()) {
@@ -132,7 +87,7 @@ ServiceReply ServiceHandlers::Handle(const ServiceRequest& request) {
   return TextReply(404, "no such page");
 }
 
-ServiceReply ServiceHandlers::SiteList() {
+ServiceReply ServiceHandlers::SiteList(const RouteCall&) {
   std::vector<SiteRow> sites;
   if (!store_.Sites(&sites)) return TextReply(500, "database read failed");
   Json::Value site(Json::arrayValue);
@@ -149,10 +104,10 @@ ServiceReply ServiceHandlers::SiteList() {
   }
   Json::Value root(Json::objectValue);
   root["result"]["site"] = site;
-  return JsonReply(CompactJson(root));
+  return JsonValueReply(root);
 }
 
-ServiceReply ServiceHandlers::ChannelList() {
+ServiceReply ServiceHandlers::ChannelList(const RouteCall&) {
   std::vector<std::string> lines;
   if (!store_.ChannelLines(&lines)) {
     return TextReply(500, "database read failed");
@@ -163,10 +118,10 @@ ServiceReply ServiceHandlers::ChannelList() {
   return reply;
 }
 
-ServiceReply ServiceHandlers::Banner(const std::string& file) {
+ServiceReply ServiceHandlers::Banner(const RouteCall& call) {
   // "<iconType>.html", the number in decimal with an optional minus sign.
-  if (!EndsWith(file, ".html")) return TextReply(404, "no such banner");
-  std::string number = file.substr(0, file.size() - 5);
+  if (!call.rest.ends_with(".html")) return TextReply(404, "no such banner");
+  std::string number(call.rest.substr(0, call.rest.size() - 5));
   size_t digits = number.size() > 0 && number[0] == '-' ? 1 : 0;
   if (number.size() == digits || number.size() > 11) {
     return TextReply(400, "banner name is not a number");
@@ -189,17 +144,15 @@ ServiceReply ServiceHandlers::Banner(const std::string& file) {
   return reply;
 }
 
-ServiceReply ServiceHandlers::FieldList(const ServiceRequest& request) {
-  auto pairs = ParseQuery(request.query);
-  if (!pairs) return TextReply(400, "malformed query");
-  std::optional<std::string> code = QueryValue(*pairs, "siteCode");
+ServiceReply ServiceHandlers::FieldList(const RouteCall& call) {
+  std::optional<std::string> code = QueryValue(call.pairs, "siteCode");
   if (!code || code->empty()) return TextReply(400, "siteCode is missing");
   std::optional<std::string> result = store_.FieldListResult(*code);
   if (!result) return TextReply(404, "no field list for this siteCode");
   return JsonReply("{\"result\":" + *result + "}");
 }
 
-ServiceReply ServiceHandlers::SigninList() {
+ServiceReply ServiceHandlers::SigninList(const RouteCall&) {
   std::vector<std::string> lines;
   if (!store_.SigninLines(&lines)) {
     return TextReply(500, "database read failed");
@@ -210,15 +163,14 @@ ServiceReply ServiceHandlers::SigninList() {
   return reply;
 }
 
-ServiceReply ServiceHandlers::Stat(const ServiceRequest& request) {
-  auto pairs = ParseQuery(request.query);
-  if (!pairs) return TextReply(400, "malformed query");
+ServiceReply ServiceHandlers::Stat(const RouteCall& call) {
+  const QueryPairs& pairs = call.pairs;
   StatRow row;
   row.received_at = clock_.UnixSeconds();
-  row.req_type = QueryValue(*pairs, "reqType").value_or("");
-  row.channel_code = QueryValue(*pairs, "channelCode").value_or("");
-  row.event_type = QueryValue(*pairs, "eventType").value_or("");
-  row.client_hash = QueryValue(*pairs, "id").value_or("");
+  row.req_type = QueryValue(pairs, "reqType").value_or("");
+  row.channel_code = QueryValue(pairs, "channelCode").value_or("");
+  row.event_type = QueryValue(pairs, "eventType").value_or("");
+  row.client_hash = QueryValue(pairs, "id").value_or("");
   if (row.req_type != "B") return TextReply(400, "reqType must be B");
   if (!IsCodeText(row.channel_code, 64)) {
     return TextReply(400, "channelCode must be letters and digits");

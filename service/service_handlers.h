@@ -6,6 +6,10 @@
 // Input that fails validation gets a 4xx reply whose body is one line
 // saying why. Nothing here logs key material.
 //
+// Requests are dispatched by a table of routes (service_routes.cc): the
+// first route whose path matches, exactly or as a prefix, answers when the
+// method is one it takes; a path no route matches is a page, or 404.
+//
 // Ownership: the program owns it and hands it to the listener; the store,
 // keys, clock and page table must outlive it. Threads: Handle may be
 // called from any thread at the same time (the store serialises itself;
@@ -15,12 +19,19 @@
 
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "base/keys/crypto_keys.h"
 #include "platform/api/clock.h"
 #include "service/account_sealer.h"
+#include "service/query_text.h"
 #include "service/service_store.h"
+
+namespace Json {
+class Value;
+}
 
 namespace corvane {
 
@@ -60,17 +71,52 @@ class ServiceHandlers {
 
   ServiceReply Handle(const ServiceRequest& request);
 
+  // What a route's handler is given: the request, the rest of the path
+  // after a prefix route's path (empty for an exact one), and the decoded
+  // pairs of the query or form body the route reads (empty otherwise).
+  struct RouteCall {
+    const ServiceRequest& request;
+    std::string_view rest;
+    const QueryPairs& pairs;
+  };
+  struct Route {
+    enum class Methods { kGet, kPost, kGetOrPost };  // kGet takes HEAD too
+    enum class Reads { kNothing, kQuery, kFormBody };
+    std::string_view path;
+    bool prefix;  // path begins every path of the route
+    Methods methods;
+    std::string_view wrong_method;  // the 405 line for another method
+    // Malformed pairs are refused with 400 before the handler runs.
+    Reads reads;
+    ServiceReply (ServiceHandlers::*handle)(const RouteCall& call);
+  };
+  // The routes, in the order they are tried.
+  static std::span<const Route> Routes();
+  // The first route matching `path`, or null.
+  static const Route* FindRoute(std::string_view path);
+
  private:
-  ServiceReply SiteList();
-  ServiceReply ChannelList();
-  ServiceReply Banner(const std::string& file);
-  ServiceReply FieldList(const ServiceRequest& request);
-  ServiceReply SigninList();
-  ServiceReply Stat(const ServiceRequest& request);
-  ServiceReply VersionQuery();
-  ServiceReply UpdateFile(const std::string& version, const std::string& file);
-  ServiceReply UpdateLog(const ServiceRequest& request);
-  ServiceReply Crypto(const ServiceRequest& request);
+  // The catalogue host and the sign-in list (service_handlers.cc).
+  ServiceReply SiteList(const RouteCall& call);
+  ServiceReply ChannelList(const RouteCall& call);
+  ServiceReply Banner(const RouteCall& call);
+  ServiceReply FieldList(const RouteCall& call);
+  ServiceReply SigninList(const RouteCall& call);
+  ServiceReply Stat(const RouteCall& call);
+  ServiceReply StaticPage(const std::string& path);
+  // The update service and host (update_handlers.cc).
+  ServiceReply VersionQuery(const RouteCall& call);
+  ServiceReply UpdateFile(const RouteCall& call);
+  ServiceReply UpdateLog(const RouteCall& call);
+  // The calls of the service's pages (crypto_handlers.cc).
+  ServiceReply Profile(const RouteCall& call);
+  ServiceReply UserInfo(const RouteCall& call);
+  ServiceReply AccountList(const RouteCall& call);
+  ServiceReply AuthInfo(const RouteCall& call);
+  ServiceReply Encrypt(const RouteCall& call);
+  ServiceReply Decrypt(const RouteCall& call);
+  ServiceReply Phone(const RouteCall& call);
+  ServiceReply UnknownCall(const RouteCall& call);
 
   ServiceStore& store_;
   std::optional<ServiceKeys> keys_;
@@ -83,6 +129,8 @@ class ServiceHandlers {
 // Replies with a status and one line of text.
 ServiceReply TextReply(int status, std::string line);
 ServiceReply JsonReply(std::string json);
+// Replies with `value` as compact UTF-8 JSON.
+ServiceReply JsonValueReply(const Json::Value& value);
 
 }  // namespace corvane
 

@@ -2,8 +2,9 @@
 
 #include <sqlite3.h>
 
+#include "platform/linux/sqlite/sqlite_statement.h"
+#include "platform/linux/sqlite/sqlite_transaction.h"
 #include "service/account_sealer.h"
-#include "service/service_statement.h"
 
 namespace corvane {
 namespace {
@@ -46,37 +47,96 @@ constexpr const char* kTables[] = {
     "sites", "channel_lines", "banners",  "field_lists", "signin_lines",
     "users", "accounts",      "versions", "reports",     "stats"};
 
-// BEGIN IMMEDIATE ... COMMIT, rolled back unless Commit() succeeded.
-class Transaction {
- public:
-  explicit Transaction(sqlite3* db) : db_(db) {
-    began_ = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) ==
-             SQLITE_OK;
-  }
-  ~Transaction() {
-    if (began_ && !committed_) {
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    }
-  }
-  bool began() const { return began_; }
-  bool Commit() {
-    committed_ =
-        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
-    return committed_;
-  }
-
- private:
-  sqlite3* db_;
-  bool began_ = false;
-  bool committed_ = false;
-};
-
 std::string DbError(sqlite3* db, const char* what) {
   return std::string(what) + ": " + sqlite3_errmsg(db);
 }
 
+// The columns each kind of row is read from, and the row of them.
+
+constexpr char kSiteColumns[] =
+    "SELECT site_code, site_url, sub_code, service_code, ctg_code, "
+    "service_type, domain_code FROM sites ";
+SiteRow SiteOf(const SqliteStatement& q) {
+  auto t = [&q](int i) { return q.ColumnText(i); };
+  return {t(0), t(1), t(2), t(3), t(4), t(5), t(6)};
+}
+
+std::string LineOf(const SqliteStatement& q) { return q.ColumnText(0); }
+
+BannerRow BannerOf(const SqliteStatement& q) {
+  return {static_cast<int32_t>(q.ColumnInt(0)), q.ColumnText(1)};
+}
+
+FieldListRow FieldListOf(const SqliteStatement& q) {
+  return {q.ColumnText(0), q.ColumnText(1)};
+}
+
+constexpr char kUserColumns[] =
+    "SELECT user_id, name, phone, zip, address, detail, birth, gender, email "
+    "FROM users ";
+UserRow UserOf(const SqliteStatement& q) {
+  auto t = [&q](int i) { return q.ColumnText(i); };
+  return {t(0), t(1), t(2), t(3), t(4), t(5), t(6), t(7), t(8)};
+}
+
+// Only the sealed password is read; the plain one stays empty.
+constexpr char kAccountColumns[] =
+    "SELECT user_id, channel_code, login_id, sealed_password FROM accounts ";
+AccountRow AccountOf(const SqliteStatement& q) {
+  AccountRow row;
+  row.user_id = q.ColumnText(0);
+  row.channel_code = q.ColumnText(1);
+  row.login_id = q.ColumnText(2);
+  row.sealed_password = q.ColumnText(3);
+  return row;
+}
+
+constexpr char kVersionColumns[] =
+    "SELECT client_version, name, forced_update, current, notes_rtf, bundle "
+    "FROM versions ";
+VersionRow VersionOf(const SqliteStatement& q) {
+  VersionRow v;
+  v.client_version = q.ColumnText(0);
+  v.name = q.ColumnText(1);
+  v.forced_update = q.ColumnInt(2) != 0;
+  v.current = q.ColumnInt(3) != 0;
+  v.notes_rtf = q.ColumnText(4);
+  v.bundle = q.ColumnText(5);
+  return v;
+}
+
+constexpr char kReportColumns[] =
+    "SELECT id, received_at, query, site_code, uuid, ver, old_ver, result, "
+    "last_error FROM reports ";
+ReportRow ReportOf(const SqliteStatement& q) {
+  auto t = [&q](int i) { return q.ColumnText(i); };
+  return {q.ColumnInt(0), q.ColumnInt(1), t(2), t(3), t(4),
+          t(5),           t(6),           t(7), t(8)};
+}
+
+constexpr char kStatColumns[] =
+    "SELECT id, received_at, req_type, channel_code, event_type, client_hash "
+    "FROM stats ";
+StatRow StatOf(const SqliteStatement& q) {
+  auto t = [&q](int i) { return q.ColumnText(i); };
+  return {q.ColumnInt(0), q.ColumnInt(1), t(2), t(3), t(4), t(5)};
+}
+
+// The rows of `columns` + `rest`, mapped by row_of, replacing *out.
+template <typename T>
+bool ReadRows(sqlite3* db, std::string_view columns, std::string_view rest,
+              T (*row_of)(const SqliteStatement&), std::vector<T>* out) {
+  return SqliteStatement(db, std::string(columns) + std::string(rest))
+      .ReadRows(row_of, out);
+}
+
+bool ReadLines(sqlite3* db, const char* table, std::vector<std::string>* out) {
+  return ReadRows(db, "SELECT line FROM ", std::string(table) + " ORDER BY id",
+                  LineOf, out);
+}
+
 bool InsertSite(sqlite3* db, const SiteRow& s) {
-  return ServiceStatement(db,
+  return SqliteStatement(db,
                          "INSERT INTO sites (site_code, site_url, sub_code, "
                          "service_code, ctg_code, service_type, domain_code) "
                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
@@ -92,11 +152,11 @@ bool InsertSite(sqlite3* db, const SiteRow& s) {
 
 bool InsertLine(sqlite3* db, const char* table, const std::string& line) {
   std::string sql = std::string("INSERT INTO ") + table + " (line) VALUES (?1)";
-  return ServiceStatement(db, sql).Bind(1, line).Run();
+  return SqliteStatement(db, sql).Bind(1, line).Run();
 }
 
 bool InsertUser(sqlite3* db, const UserRow& u) {
-  return ServiceStatement(db,
+  return SqliteStatement(db,
                          "INSERT INTO users (user_id, name, phone, zip, "
                          "address, detail, birth, gender, email) VALUES "
                          "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
@@ -115,7 +175,7 @@ bool InsertUser(sqlite3* db, const UserRow& u) {
 // Only sealed passwords are stored; a row with a plain one is refused.
 bool InsertAccount(sqlite3* db, const AccountRow& a) {
   if (!a.password.empty() || a.sealed_password.empty()) return false;
-  return ServiceStatement(db,
+  return SqliteStatement(db,
                          "INSERT INTO accounts (user_id, channel_code, "
                          "login_id, sealed_password) VALUES (?1, ?2, ?3, ?4)")
       .Bind(1, a.user_id)
@@ -125,18 +185,8 @@ bool InsertAccount(sqlite3* db, const AccountRow& a) {
       .Run();
 }
 
-AccountRow SealedAccount(std::string user_id, std::string channel_code,
-                         std::string login_id, std::string sealed) {
-  AccountRow row;
-  row.user_id = std::move(user_id);
-  row.channel_code = std::move(channel_code);
-  row.login_id = std::move(login_id);
-  row.sealed_password = std::move(sealed);
-  return row;
-}
-
 bool InsertVersion(sqlite3* db, const VersionRow& v) {
-  return ServiceStatement(db,
+  return SqliteStatement(db,
                          "INSERT INTO versions (client_version, name, "
                          "forced_update, current, notes_rtf, bundle) VALUES "
                          "(?1, ?2, ?3, ?4, ?5, ?6)")
@@ -144,13 +194,13 @@ bool InsertVersion(sqlite3* db, const VersionRow& v) {
       .Bind(2, v.name)
       .Bind(3, int64_t{v.forced_update ? 1 : 0})
       .Bind(4, int64_t{v.current ? 1 : 0})
-      .BindBlob(5, v.notes_rtf)
-      .BindBlob(6, v.bundle)
+      .BindBlob(5, std::string_view(v.notes_rtf))
+      .BindBlob(6, std::string_view(v.bundle))
       .Run();
 }
 
 bool InsertReport(sqlite3* db, const ReportRow& r) {
-  return ServiceStatement(db,
+  return SqliteStatement(db,
                          "INSERT INTO reports (received_at, query, site_code, "
                          "uuid, ver, old_ver, result, last_error) VALUES "
                          "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
@@ -167,15 +217,15 @@ bool InsertReport(sqlite3* db, const ReportRow& r) {
 
 // Drops the rows of `table` (reports or stats) older than its newest `cap`.
 bool KeepNewest(sqlite3* db, const std::string& table, size_t cap) {
-  return ServiceStatement(db, "DELETE FROM " + table +
-                                  " WHERE id <= (SELECT id FROM " + table +
-                                  " ORDER BY id DESC LIMIT 1 OFFSET ?1)")
+  return SqliteStatement(db, "DELETE FROM " + table +
+                                 " WHERE id <= (SELECT id FROM " + table +
+                                 " ORDER BY id DESC LIMIT 1 OFFSET ?1)")
       .Bind(1, static_cast<int64_t>(cap))
       .Run();
 }
 
 bool InsertStat(sqlite3* db, const StatRow& s) {
-  return ServiceStatement(db,
+  return SqliteStatement(db,
                          "INSERT INTO stats (received_at, req_type, "
                          "channel_code, event_type, client_hash) VALUES "
                          "(?1, ?2, ?3, ?4, ?5)")
@@ -185,100 +235,6 @@ bool InsertStat(sqlite3* db, const StatRow& s) {
       .Bind(4, s.event_type)
       .Bind(5, s.client_hash)
       .Run();
-}
-
-VersionRow ReadVersion(const ServiceStatement& q) {
-  VersionRow v;
-  v.client_version = q.Text(0);
-  v.name = q.Text(1);
-  v.forced_update = q.Int(2) != 0;
-  v.current = q.Int(3) != 0;
-  v.notes_rtf = q.Text(4);
-  v.bundle = q.Text(5);
-  return v;
-}
-
-constexpr char kVersionColumns[] =
-    "SELECT client_version, name, forced_update, current, notes_rtf, bundle "
-    "FROM versions ";
-
-bool ReadLines(sqlite3* db, const char* table, std::vector<std::string>* out) {
-  out->clear();
-  ServiceStatement q(db,
-                    std::string("SELECT line FROM ") + table + " ORDER BY id");
-  int rc;
-  while ((rc = q.Step()) == SQLITE_ROW) out->push_back(q.Text(0));
-  return rc == SQLITE_DONE;
-}
-
-bool ReadSites(sqlite3* db, std::vector<SiteRow>* out) {
-  out->clear();
-  ServiceStatement q(db,
-                    "SELECT site_code, site_url, sub_code, service_code, "
-                    "ctg_code, service_type, domain_code FROM sites ORDER BY "
-                    "id");
-  int rc;
-  while ((rc = q.Step()) == SQLITE_ROW) {
-    out->push_back({q.Text(0), q.Text(1), q.Text(2), q.Text(3), q.Text(4),
-                    q.Text(5), q.Text(6)});
-  }
-  return rc == SQLITE_DONE;
-}
-
-bool ReadUsers(sqlite3* db, std::vector<UserRow>* out) {
-  out->clear();
-  ServiceStatement q(db,
-                    "SELECT user_id, name, phone, zip, address, detail, "
-                    "birth, gender, email FROM users ORDER BY rowid");
-  int rc;
-  while ((rc = q.Step()) == SQLITE_ROW) {
-    out->push_back({q.Text(0), q.Text(1), q.Text(2), q.Text(3), q.Text(4),
-                    q.Text(5), q.Text(6), q.Text(7), q.Text(8)});
-  }
-  return rc == SQLITE_DONE;
-}
-
-bool ReadAccounts(sqlite3* db, const std::string* user_id,
-                  std::vector<AccountRow>* out) {
-  out->clear();
-  ServiceStatement q(db, user_id != nullptr
-                            ? "SELECT user_id, channel_code, login_id, "
-                              "sealed_password FROM accounts WHERE user_id = "
-                              "?1 ORDER BY id"
-                            : "SELECT user_id, channel_code, login_id, "
-                              "sealed_password FROM accounts ORDER BY id");
-  if (user_id != nullptr) q.Bind(1, *user_id);
-  int rc;
-  while ((rc = q.Step()) == SQLITE_ROW) {
-    out->push_back(SealedAccount(q.Text(0), q.Text(1), q.Text(2), q.Text(3)));
-  }
-  return rc == SQLITE_DONE;
-}
-
-bool ReadReports(sqlite3* db, std::vector<ReportRow>* out) {
-  out->clear();
-  ServiceStatement q(db,
-                    "SELECT id, received_at, query, site_code, uuid, ver, "
-                    "old_ver, result, last_error FROM reports ORDER BY id");
-  int rc;
-  while ((rc = q.Step()) == SQLITE_ROW) {
-    out->push_back({q.Int(0), q.Int(1), q.Text(2), q.Text(3), q.Text(4),
-                    q.Text(5), q.Text(6), q.Text(7), q.Text(8)});
-  }
-  return rc == SQLITE_DONE;
-}
-
-bool ReadStats(sqlite3* db, std::vector<StatRow>* out) {
-  out->clear();
-  ServiceStatement q(db,
-                    "SELECT id, received_at, req_type, channel_code, "
-                    "event_type, client_hash FROM stats ORDER BY id");
-  int rc;
-  while ((rc = q.Step()) == SQLITE_ROW) {
-    out->push_back(
-        {q.Int(0), q.Int(1), q.Text(2), q.Text(3), q.Text(4), q.Text(5)});
-  }
-  return rc == SQLITE_DONE;
 }
 
 }  // namespace
@@ -299,8 +255,8 @@ std::unique_ptr<ServiceStore> ServiceStore::Open(const std::string& path,
   sqlite3_busy_timeout(db, 5000);
   // Deleted content is overwritten, so nothing removed (an account's
   // sealed text, a table of an older version) lingers in free pages.
-  sqlite3_exec(db, "PRAGMA secure_delete = ON", nullptr, nullptr, nullptr);
-  if (sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+  SqliteExec(db, "PRAGMA secure_delete = ON");
+  if (SqliteExec(db, kSchema) != SQLITE_OK) {
     *error = DbError(db, ("cannot create the tables of " + path).c_str());
     sqlite3_close(db);
     return nullptr;
@@ -316,10 +272,10 @@ bool ServiceStore::HoldsClearPasswords() {
 }
 
 bool ServiceStore::HoldsClearPasswordsLocked() {
-  ServiceStatement q(db_,
+  SqliteStatement q(db_,
                     "SELECT COUNT(*) FROM pragma_table_info('accounts') "
                     "WHERE name = 'password'");
-  return q.Step() == SQLITE_ROW && q.Int(0) > 0;
+  return q.Step() == SQLITE_ROW && q.ColumnInt(0) > 0;
 }
 
 bool ServiceStore::SealClearPasswords(const AccountSealer& sealer,
@@ -327,35 +283,29 @@ bool ServiceStore::SealClearPasswords(const AccountSealer& sealer,
   std::lock_guard<std::mutex> lock(mutex_);
   if (!HoldsClearPasswordsLocked()) return true;
   {
-    Transaction tx(db_);
+    SqliteTransaction tx(db_, SqliteTransaction::Kind::kWrite);
     if (!tx.began()) {
       *error = DbError(db_, "cannot start a transaction");
       return false;
     }
+    // The older table's clear password, to be sealed.
+    auto clear_account = [](const SqliteStatement& q) {
+      AccountRow row = AccountOf(q);
+      row.password = std::move(row.sealed_password);
+      row.sealed_password.clear();
+      return row;
+    };
     std::vector<AccountRow> rows;
-    {
-      ServiceStatement q(db_,
-                        "SELECT user_id, channel_code, login_id, password "
-                        "FROM accounts ORDER BY id");
-      int rc;
-      while ((rc = q.Step()) == SQLITE_ROW) {
-        AccountRow row;
-        row.user_id = q.Text(0);
-        row.channel_code = q.Text(1);
-        row.login_id = q.Text(2);
-        row.password = q.Text(3);
-        rows.push_back(std::move(row));
-      }
-      if (rc != SQLITE_DONE) {
-        *error = DbError(db_, "cannot read the accounts");
-        return false;
-      }
+    if (!ReadRows(db_, "SELECT user_id, channel_code, login_id, password ",
+                  "FROM accounts ORDER BY id", +clear_account, &rows)) {
+      *error = DbError(db_, "cannot read the accounts");
+      return false;
     }
     for (AccountRow& row : rows) {
       if (!sealer.Seal(&row, error)) return false;
     }
-    if (!ServiceStatement(db_, "DROP TABLE accounts").Run() ||
-        sqlite3_exec(db_, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK) {
+    if (!SqliteStatement(db_, "DROP TABLE accounts").Run() ||
+        SqliteExec(db_, kSchema) != SQLITE_OK) {
       *error = DbError(db_, "cannot renew the accounts table");
       return false;
     }
@@ -365,13 +315,13 @@ bool ServiceStore::SealClearPasswords(const AccountSealer& sealer,
         return false;
       }
     }
-    if (!tx.Commit()) {
+    if (tx.Commit() != SQLITE_OK) {
       *error = DbError(db_, "cannot commit");
       return false;
     }
   }
   // Rebuilds the file, so no page of the old table is left in it.
-  if (sqlite3_exec(db_, "VACUUM", nullptr, nullptr, nullptr) != SQLITE_OK) {
+  if (SqliteExec(db_, "VACUUM") != SQLITE_OK) {
     *error = DbError(db_, "cannot compact the database");
     return false;
   }
@@ -380,23 +330,23 @@ bool ServiceStore::SealClearPasswords(const AccountSealer& sealer,
 
 bool ServiceStore::IsEmpty() {
   std::lock_guard<std::mutex> lock(mutex_);
-  ServiceStatement q(db_,
+  SqliteStatement q(db_,
                     "SELECT (SELECT COUNT(*) FROM sites) + (SELECT COUNT(*) "
                     "FROM channel_lines) + (SELECT COUNT(*) FROM "
                     "signin_lines) + (SELECT COUNT(*) FROM users) + (SELECT "
                     "COUNT(*) FROM versions)");
-  return q.Step() == SQLITE_ROW && q.Int(0) == 0;
+  return q.Step() == SQLITE_ROW && q.ColumnInt(0) == 0;
 }
 
 bool ServiceStore::ReplaceAll(const ServiceData& data, std::string* error) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Transaction tx(db_);
+  SqliteTransaction tx(db_, SqliteTransaction::Kind::kWrite);
   if (!tx.began()) {
     *error = DbError(db_, "cannot start a transaction");
     return false;
   }
   for (const char* table : kTables) {
-    if (!ServiceStatement(db_, std::string("DELETE FROM ") + table).Run()) {
+    if (!SqliteStatement(db_, std::string("DELETE FROM ") + table).Run()) {
       *error = DbError(db_, "cannot empty a table");
       return false;
     }
@@ -412,7 +362,7 @@ bool ServiceStore::ReplaceAll(const ServiceData& data, std::string* error) {
     if (!InsertLine(db_, "channel_lines", line)) return fail("channel line");
   }
   for (const BannerRow& b : data.banners) {
-    if (!ServiceStatement(db_,
+    if (!SqliteStatement(db_,
                          "INSERT INTO banners (icon_type, html) VALUES (?1, "
                          "?2)")
              .Bind(1, int64_t{b.icon_type})
@@ -422,7 +372,7 @@ bool ServiceStore::ReplaceAll(const ServiceData& data, std::string* error) {
     }
   }
   for (const FieldListRow& f : data.field_lists) {
-    if (!ServiceStatement(db_,
+    if (!SqliteStatement(db_,
                          "INSERT INTO field_lists (site_code, result_json) "
                          "VALUES (?1, ?2)")
              .Bind(1, f.site_code)
@@ -455,7 +405,7 @@ bool ServiceStore::ReplaceAll(const ServiceData& data, std::string* error) {
   for (const StatRow& s : data.stats) {
     if (!InsertStat(db_, s)) return fail("statistics event");
   }
-  if (!tx.Commit()) return fail("cannot commit");
+  if (tx.Commit() != SQLITE_OK) return fail("cannot commit");
   return true;
 }
 
@@ -466,47 +416,27 @@ bool ServiceStore::ReadAll(ServiceData* data, std::string* error) {
 
 bool ServiceStore::ReadAllLocked(ServiceData* data, std::string* error) {
   *data = ServiceData();
-  bool ok = ReadSites(db_, &data->sites) &&
-            ReadLines(db_, "channel_lines", &data->channel_lines) &&
-            ReadLines(db_, "signin_lines", &data->signin_lines) &&
-            ReadUsers(db_, &data->users) &&
-            ReadAccounts(db_, nullptr, &data->accounts) &&
-            ReadReports(db_, &data->reports) && ReadStats(db_, &data->stats);
-  if (ok) {
-    ServiceStatement q(db_,
-                      "SELECT icon_type, html FROM banners ORDER BY "
-                      "icon_type");
-    int rc;
-    while ((rc = q.Step()) == SQLITE_ROW) {
-      data->banners.push_back({static_cast<int32_t>(q.Int(0)), q.Text(1)});
-    }
-    ok = rc == SQLITE_DONE;
-  }
-  if (ok) {
-    ServiceStatement q(db_,
-                      "SELECT site_code, result_json FROM field_lists ORDER "
-                      "BY site_code");
-    int rc;
-    while ((rc = q.Step()) == SQLITE_ROW) {
-      data->field_lists.push_back({q.Text(0), q.Text(1)});
-    }
-    ok = rc == SQLITE_DONE;
-  }
-  if (ok) {
-    ServiceStatement q(db_, std::string(kVersionColumns) + "ORDER BY id");
-    int rc;
-    while ((rc = q.Step()) == SQLITE_ROW) {
-      data->versions.push_back(ReadVersion(q));
-    }
-    ok = rc == SQLITE_DONE;
-  }
+  bool ok =
+      ReadRows(db_, kSiteColumns, "ORDER BY id", SiteOf, &data->sites) &&
+      ReadLines(db_, "channel_lines", &data->channel_lines) &&
+      ReadLines(db_, "signin_lines", &data->signin_lines) &&
+      ReadRows(db_, kUserColumns, "ORDER BY rowid", UserOf, &data->users) &&
+      ReadRows(db_, kAccountColumns, "ORDER BY id", AccountOf,
+               &data->accounts) &&
+      ReadRows(db_, kReportColumns, "ORDER BY id", ReportOf, &data->reports) &&
+      ReadRows(db_, kStatColumns, "ORDER BY id", StatOf, &data->stats) &&
+      ReadRows(db_, "SELECT icon_type, html FROM banners ",
+               "ORDER BY icon_type", BannerOf, &data->banners) &&
+      ReadRows(db_, "SELECT site_code, result_json FROM field_lists ",
+               "ORDER BY site_code", FieldListOf, &data->field_lists) &&
+      ReadRows(db_, kVersionColumns, "ORDER BY id", VersionOf, &data->versions);
   if (!ok) *error = DbError(db_, "cannot read the database");
   return ok;
 }
 
 bool ServiceStore::Sites(std::vector<SiteRow>* out) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return ReadSites(db_, out);
+  return ReadRows(db_, kSiteColumns, "ORDER BY id", SiteOf, out);
 }
 
 bool ServiceStore::ChannelLines(std::vector<std::string>* out) {
@@ -521,92 +451,88 @@ bool ServiceStore::SigninLines(std::vector<std::string>* out) {
 
 std::optional<std::string> ServiceStore::Banner(int32_t icon_type) {
   std::lock_guard<std::mutex> lock(mutex_);
-  ServiceStatement q(db_, "SELECT html FROM banners WHERE icon_type = ?1");
-  q.Bind(1, int64_t{icon_type});
-  if (q.Step() != SQLITE_ROW) return std::nullopt;
-  return q.Text(0);
+  return SqliteStatement(db_, "SELECT html FROM banners WHERE icon_type = ?1")
+      .Bind(1, int64_t{icon_type})
+      .ReadRow(LineOf);
 }
 
 std::optional<std::string> ServiceStore::FieldListResult(
     const std::string& site_code) {
   std::lock_guard<std::mutex> lock(mutex_);
-  ServiceStatement q(db_,
-                    "SELECT result_json FROM field_lists WHERE site_code = "
-                    "?1");
-  q.Bind(1, site_code);
-  if (q.Step() != SQLITE_ROW) return std::nullopt;
-  return q.Text(0);
+  return SqliteStatement(db_,
+                         "SELECT result_json FROM field_lists WHERE "
+                         "site_code = ?1")
+      .Bind(1, site_code)
+      .ReadRow(LineOf);
 }
 
 std::optional<UserRow> ServiceStore::User(const std::string& user_id) {
   std::lock_guard<std::mutex> lock(mutex_);
-  ServiceStatement q(db_,
-                    "SELECT user_id, name, phone, zip, address, detail, "
-                    "birth, gender, email FROM users WHERE user_id = ?1");
-  q.Bind(1, user_id);
-  if (q.Step() != SQLITE_ROW) return std::nullopt;
-  return UserRow{q.Text(0), q.Text(1), q.Text(2), q.Text(3), q.Text(4),
-                 q.Text(5), q.Text(6), q.Text(7), q.Text(8)};
+  return SqliteStatement(db_, std::string(kUserColumns) + "WHERE user_id = ?1")
+      .Bind(1, user_id)
+      .ReadRow(UserOf);
 }
 
 std::optional<AccountRow> ServiceStore::Account(
     const std::string& user_id, const std::string& channel_code) {
   std::lock_guard<std::mutex> lock(mutex_);
-  ServiceStatement q(db_,
-                    "SELECT user_id, channel_code, login_id, "
-                    "sealed_password FROM accounts WHERE user_id = ?1 AND "
-                    "channel_code = ?2 ORDER BY id LIMIT 1");
-  q.Bind(1, user_id).Bind(2, channel_code);
-  if (q.Step() != SQLITE_ROW) return std::nullopt;
-  return SealedAccount(q.Text(0), q.Text(1), q.Text(2), q.Text(3));
+  return SqliteStatement(db_, std::string(kAccountColumns) +
+                                  "WHERE user_id = ?1 AND channel_code = ?2 "
+                                  "ORDER BY id LIMIT 1")
+      .Bind(1, user_id)
+      .Bind(2, channel_code)
+      .ReadRow(AccountOf);
 }
 
 bool ServiceStore::Accounts(const std::string& user_id,
                             std::vector<AccountRow>* out) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return ReadAccounts(db_, &user_id, out);
+  return SqliteStatement(db_, std::string(kAccountColumns) +
+                                  "WHERE user_id = ?1 ORDER BY id")
+      .Bind(1, user_id)
+      .ReadRows(AccountOf, out);
 }
 
 std::optional<VersionRow> ServiceStore::CurrentVersion() {
   std::lock_guard<std::mutex> lock(mutex_);
-  ServiceStatement q(db_, std::string(kVersionColumns) +
-                             "WHERE current = 1 ORDER BY id DESC LIMIT 1");
-  if (q.Step() != SQLITE_ROW) return std::nullopt;
-  return ReadVersion(q);
+  return SqliteStatement(db_, std::string(kVersionColumns) +
+                                  "WHERE current = 1 ORDER BY id DESC LIMIT 1")
+      .ReadRow(VersionOf);
 }
 
 std::optional<VersionRow> ServiceStore::Version(
     const std::string& client_version) {
   std::lock_guard<std::mutex> lock(mutex_);
-  ServiceStatement q(db_,
-                    std::string(kVersionColumns) + "WHERE client_version = ?1");
-  q.Bind(1, client_version);
-  if (q.Step() != SQLITE_ROW) return std::nullopt;
-  return ReadVersion(q);
+  return SqliteStatement(
+             db_, std::string(kVersionColumns) + "WHERE client_version = ?1")
+      .Bind(1, client_version)
+      .ReadRow(VersionOf);
 }
 
 bool ServiceStore::AddReport(const ReportRow& row) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Transaction tx(db_);
+  SqliteTransaction tx(db_, SqliteTransaction::Kind::kWrite);
   return tx.began() && InsertReport(db_, row) &&
-         KeepNewest(db_, "reports", stored_event_cap_) && tx.Commit();
+         KeepNewest(db_, "reports", stored_event_cap_) &&
+         tx.Commit() == SQLITE_OK;
 }
 
 bool ServiceStore::AddStat(const StatRow& row) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Transaction tx(db_);
+  SqliteTransaction tx(db_, SqliteTransaction::Kind::kWrite);
   return tx.began() && InsertStat(db_, row) &&
-         KeepNewest(db_, "stats", stored_event_cap_) && tx.Commit();
+         KeepNewest(db_, "stats", stored_event_cap_) &&
+         tx.Commit() == SQLITE_OK;
 }
 
 bool ServiceStore::Reports(std::vector<ReportRow>* out) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return ReadReports(db_, out);
+  return ReadRows(db_, kReportColumns, "ORDER BY id", ReportOf, out);
 }
 
 bool ServiceStore::Stats(std::vector<StatRow>* out) {
   std::lock_guard<std::mutex> lock(mutex_);
-  return ReadStats(db_, out);
+  return ReadRows(db_, kStatColumns, "ORDER BY id", StatOf, out);
 }
 
 }  // namespace corvane

@@ -40,7 +40,7 @@ constexpr char kFallbackBundle[] = "BriskoKyx.exe";
 
 }  // namespace
 
-ServiceReply ServiceHandlers::VersionQuery() {
+ServiceReply ServiceHandlers::VersionQuery(const RouteCall&) {
   if (!keys_) return TextReply(503, "the update signing key is not configured");
   std::optional<VersionRow> version = store_.CurrentVersion();
   if (!version) return TextReply(404, "no current client version");
@@ -89,8 +89,13 @@ ServiceReply ServiceHandlers::VersionQuery() {
   return JsonReply(std::move(body));
 }
 
-ServiceReply ServiceHandlers::UpdateFile(const std::string& version_text,
-                                         const std::string& file) {
+// "/data/bsk/<version>/<file>", the version "latest" naming the current
+// one.
+ServiceReply ServiceHandlers::UpdateFile(const RouteCall& call) {
+  const size_t slash = call.rest.find('/');
+  if (slash == std::string_view::npos) return TextReply(404, "no such file");
+  const std::string version_text(call.rest.substr(0, slash));
+  const std::string file(call.rest.substr(slash + 1));
   std::optional<VersionRow> version = version_text == kLatest
                                           ? store_.CurrentVersion()
                                           : store_.Version(version_text);
@@ -112,25 +117,25 @@ ServiceReply ServiceHandlers::UpdateFile(const std::string& version_text,
   return TextReply(404, "no such file");
 }
 
-ServiceReply ServiceHandlers::UpdateLog(const ServiceRequest& request) {
-  auto pairs = ParseQuery(request.query);
-  if (!pairs) return TextReply(400, "malformed query");
+ServiceReply ServiceHandlers::UpdateLog(const RouteCall& call) {
+  const QueryPairs& pairs = call.pairs;
+  const std::string& query = call.request.query;
   ReportRow row;
   row.received_at = clock_.UnixSeconds();
-  row.query = request.query;
-  row.site_code = QueryValue(*pairs, "siteCode").value_or("");
-  row.uuid = QueryValue(*pairs, "uuid").value_or("");
-  row.ver = QueryValue(*pairs, "ver").value_or("");
-  row.old_ver = QueryValue(*pairs, "oldver").value_or("");
-  row.result = QueryValue(*pairs, "result").value_or("");
-  row.last_error = QueryValue(*pairs, "lasterror").value_or("");
+  row.query = query;
+  row.site_code = QueryValue(pairs, "siteCode").value_or("");
+  row.uuid = QueryValue(pairs, "uuid").value_or("");
+  row.ver = QueryValue(pairs, "ver").value_or("");
+  row.old_ver = QueryValue(pairs, "oldver").value_or("");
+  row.result = QueryValue(pairs, "result").value_or("");
+  row.last_error = QueryValue(pairs, "lasterror").value_or("");
   if (row.result.empty()) return TextReply(400, "result is missing");
   for (char c : row.result) {
     if ((c < '0' || c > '9') && c != '-') {
       return TextReply(400, "result must be a number");
     }
   }
-  if (request.query.size() > 4096) return TextReply(400, "query too long");
+  if (query.size() > 4096) return TextReply(400, "query too long");
   if (!store_.AddReport(row)) return TextReply(500, "database write failed");
   return JsonReply("{\"result\":\"ok\"}");
 }

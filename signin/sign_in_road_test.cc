@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "core/crypto/service_crypto.h"
 #include "core/crypto/test_keys.h"
 #include "core/text/text_convert.h"
 #include "platform/linux/curl_network/curl_network.h"
 #include "platform/memory/page/memory_element.h"
 #include "platform/testing/http_server/http_server.h"
+#include "service/service_crypto.h"
 #include "signin/account_fill_test_support.h"
 #include "signin/signin_settings.h"
 #include "signin/vey_lumeno_bho_test_support.h"

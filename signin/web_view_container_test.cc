@@ -7,11 +7,11 @@
 
 #include <algorithm>
 
-#include "core/crypto/service_crypto.h"
 #include "core/crypto/test_keys.h"
 #include "core/identity/registry_value.h"
 #include "platform/api/page/html_document.h"
 #include "platform/api/page/html_window.h"
+#include "service/service_crypto.h"
 #include "signin/web_view_container_external.h"
 #include "signin/web_view_container_test_fixture.h"
 

@@ -4,10 +4,10 @@
 #include <string>
 
 #include "core/crypto/crypto_primitives.h"
-#include "core/crypto/service_crypto.h"
 #include "core/crypto/test_keys.h"
 #include "core/text/text_convert.h"
 #include "gtest/gtest.h"
+#include "service/service_crypto.h"
 
 namespace corvane {
 namespace {

@@ -11,7 +11,8 @@
 #include <thread>
 
 #include "core/text/text_convert.h"
-#include "platform/linux/sqlite_store/sqlite_statement.h"
+#include "platform/linux/sqlite/sqlite_statement.h"
+#include "platform/linux/sqlite/sqlite_transaction.h"
 
 namespace corvane {
 namespace {
@@ -191,57 +192,44 @@ LSTATUS SqliteHive::Initialize() {
 
   // A new file: lay it out, unless another process got there first. Both
   // hives always hold the classes root.
-  rc = SqliteExec(db_, "BEGIN IMMEDIATE");
-  if (rc != SQLITE_OK) return Status(rc);
-  LSTATUS result = ERROR_SUCCESS;
-  if (rc = read_marks(&app_id, &tables); rc != SQLITE_OK) {
-    result = Status(rc);
-  } else if (app_id == 0 && tables == 0) {
+  SqliteTransaction tx(db_, SqliteTransaction::Kind::kWrite);
+  if (!tx.began()) return Status(tx.status());
+  if (rc = read_marks(&app_id, &tables); rc != SQLITE_OK) return Status(rc);
+  if (app_id == 0 && tables == 0) {
     for (const char* sql : kCreateSchema) {
       rc = SqliteExec(db_, sql);
-      if (rc != SQLITE_OK) break;
+      if (rc != SQLITE_OK) return Status(rc);
     }
-    result = Status(rc);
-    if (result == ERROR_SUCCESS) {
-      int64_t id = 0;
-      bool created = false;
-      result = CreatePath({{u"Software", FoldName(u"Software")},
-                           {u"Classes", FoldName(u"Classes")}},
-                          &id, &created);
-    }
+    int64_t id = 0;
+    bool created = false;
+    LSTATUS s = CreatePath({{u"Software", FoldName(u"Software")},
+                            {u"Classes", FoldName(u"Classes")}},
+                           &id, &created);
+    if (s != ERROR_SUCCESS) return s;
   } else if (app_id != kApplicationId) {
-    result = ERROR_BADDB;
+    return ERROR_BADDB;
   }
-  if (result == ERROR_SUCCESS) {
-    rc = SqliteExec(db_, "COMMIT");
-    result = Status(rc);
-  }
-  if (result != ERROR_SUCCESS) SqliteExec(db_, "ROLLBACK");
-  return result;
+  return Status(tx.Commit());
 }
 
 LSTATUS SqliteHive::Transact(bool write, const std::function<LSTATUS()>& body) {
   std::lock_guard lock(mu_);
   if (LSTATUS s = EnsureOpen(); s != ERROR_SUCCESS) return s;
-  int rc = SqliteExec(db_, write ? "BEGIN IMMEDIATE" : "BEGIN");
-  if (rc != SQLITE_OK) {
-    LSTATUS s = Status(rc);
-    if (s == ERROR_BADDB) CloseDb();
-    return s;
-  }
   LSTATUS result;
-  try {
-    result = body();
-  } catch (const std::bad_alloc&) {
-    result = ERROR_OUTOFMEMORY;
-  }
-  if (result == ERROR_SUCCESS) {
-    rc = SqliteExec(db_, "COMMIT");
-    if (rc != SQLITE_OK) result = Status(rc);
-  }
-  if (result != ERROR_SUCCESS && !sqlite3_get_autocommit(db_)) {
-    SqliteExec(db_, "ROLLBACK");
-  }
+  {
+    SqliteTransaction tx(db_, write ? SqliteTransaction::Kind::kWrite
+                                    : SqliteTransaction::Kind::kRead);
+    if (!tx.began()) {
+      result = Status(tx.status());
+    } else {
+      try {
+        result = body();
+      } catch (const std::bad_alloc&) {
+        result = ERROR_OUTOFMEMORY;
+      }
+      if (result == ERROR_SUCCESS) result = Status(tx.Commit());
+    }
+  }  // rolled back here unless committed
   if (result == ERROR_BADDB) CloseDb();
   return result;
 }
@@ -320,11 +308,10 @@ LSTATUS SqliteHive::SubKeyNames(int64_t id,
   SqliteStatement list(db_, "SELECT name FROM hive_keys WHERE parent = ?1");
   list.Bind(1, id);
   std::vector<std::pair<std::u16string, std::u16string>> found;
-  int rc;
-  while ((rc = list.Step()) == SQLITE_ROW) {
-    std::u16string name = Wide(list.ColumnText(0));
+  int rc = list.ForEachRow([&](const SqliteStatement& row) {
+    std::u16string name = Wide(row.ColumnText(0));
     found.emplace_back(FoldName(name), std::move(name));
-  }
+  });
   if (rc != SQLITE_DONE) return Status(rc);
   std::sort(found.begin(), found.end());
   names->clear();
@@ -376,14 +363,13 @@ LSTATUS SqliteHive::AllValues(int64_t key, std::vector<RegNamedValue>* out) {
       db_, "SELECT name, type, data FROM hive_values WHERE key_id = ?1");
   list.Bind(1, key);
   std::vector<std::pair<std::u16string, RegNamedValue>> found;
-  int rc;
-  while ((rc = list.Step()) == SQLITE_ROW) {
+  int rc = list.ForEachRow([&](const SqliteStatement& row) {
     RegNamedValue value;
-    value.name = Wide(list.ColumnText(0));
-    value.value.type = static_cast<RegType>(list.ColumnInt(1));
-    value.value.data = list.ColumnBlob(2);
+    value.name = Wide(row.ColumnText(0));
+    value.value.type = static_cast<RegType>(row.ColumnInt(1));
+    value.value.data = row.ColumnBlob(2);
     found.emplace_back(FoldName(value.name), std::move(value));
-  }
+  });
   if (rc != SQLITE_DONE) return Status(rc);
   std::sort(found.begin(), found.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });

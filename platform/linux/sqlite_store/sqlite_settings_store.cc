@@ -145,27 +145,16 @@ LSTATUS SqliteSettingsStore::CreateKey(RegRoot root, std::u16string_view path,
 }
 
 LSTATUS SqliteSettingsStore::DeleteKey(RegRoot root, std::u16string_view path) {
-  std::vector<KeyName> parts;
-  if (LSTATUS s = SplitKeyPath(root, path, &parts); s != ERROR_SUCCESS) {
-    return s;
-  }
-  const std::shared_ptr<SqliteHive>& h = hive(root);
-  bool is_root = parts.size() <= RootDepth(root);
-  return h->Transact(true, [&] {
-    int64_t id = 0;
-    if (LSTATUS s = h->FindKey(parts, &id); s != ERROR_SUCCESS) return s;
-    if (is_root) return ERROR_ACCESS_DENIED;
-    bool has_subkeys = false;
-    if (LSTATUS s = h->HasSubKeys(id, &has_subkeys); s != ERROR_SUCCESS) {
-      return s;
-    }
-    if (has_subkeys) return ERROR_ACCESS_DENIED;
-    return h->RemoveKey(id);
-  });
+  return RemoveKeyAt(root, path, /*leaf_only=*/true);
 }
 
 LSTATUS SqliteSettingsStore::DeleteTree(RegRoot root,
                                         std::u16string_view path) {
+  return RemoveKeyAt(root, path, /*leaf_only=*/false);
+}
+
+LSTATUS SqliteSettingsStore::RemoveKeyAt(RegRoot root, std::u16string_view path,
+                                         bool leaf_only) {
   std::vector<KeyName> parts;
   if (LSTATUS s = SplitKeyPath(root, path, &parts); s != ERROR_SUCCESS) {
     return s;
@@ -176,6 +165,13 @@ LSTATUS SqliteSettingsStore::DeleteTree(RegRoot root,
     int64_t id = 0;
     if (LSTATUS s = h->FindKey(parts, &id); s != ERROR_SUCCESS) return s;
     if (is_root) return ERROR_ACCESS_DENIED;
+    if (leaf_only) {
+      bool has_subkeys = false;
+      if (LSTATUS s = h->HasSubKeys(id, &has_subkeys); s != ERROR_SUCCESS) {
+        return s;
+      }
+      if (has_subkeys) return ERROR_ACCESS_DENIED;
+    }
     return h->RemoveKey(id);
   });
 }

@@ -44,6 +44,9 @@ class SqliteSettingsStore : public SettingsStore {
 
  private:
   const std::shared_ptr<SqliteHive>& hive(RegRoot root) const;
+  // DeleteKey (leaf_only: a key with subkeys is refused and kept) and
+  // DeleteTree. A hive's root is never removed.
+  LSTATUS RemoveKeyAt(RegRoot root, std::u16string_view path, bool leaf_only);
 
   std::shared_ptr<SqliteHive> user_;
   std::shared_ptr<SqliteHive> machine_;

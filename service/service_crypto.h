@@ -4,8 +4,8 @@
 // phone token. Plain texts here are UTF-8 bytes.
 //
 // Stateless free functions; any thread may call. Nothing throws.
-#ifndef CORE_CRYPTO_SERVICE_CRYPTO_H_
-#define CORE_CRYPTO_SERVICE_CRYPTO_H_
+#ifndef SERVICE_SERVICE_CRYPTO_H_
+#define SERVICE_SERVICE_CRYPTO_H_
 
 #include <string>
 #include <string_view>
@@ -41,4 +41,4 @@ bool ReadPhoneToken(std::string_view phone_token_key,
 
 }  // namespace corvane
 
-#endif  // CORE_CRYPTO_SERVICE_CRYPTO_H_
+#endif  // SERVICE_SERVICE_CRYPTO_H_

@@ -1,4 +1,4 @@
-#include "core/crypto/service_crypto.h"
+#include "service/service_crypto.h"
 
 #include "base/keys/crypto_keys.h"
 #include "core/crypto/crypto_primitives.h"

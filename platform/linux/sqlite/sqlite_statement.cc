@@ -1,9 +1,11 @@
-#include "platform/linux/sqlite_store/sqlite_statement.h"
+#include "platform/linux/sqlite/sqlite_statement.h"
 
 namespace corvane {
 
-SqliteStatement::SqliteStatement(sqlite3* db, const char* sql) {
-  status_ = sqlite3_prepare_v2(db, sql, -1, &stmt_, nullptr);
+SqliteStatement::SqliteStatement(sqlite3* db, std::string_view sql) {
+  status_ = sqlite3_prepare_v2(db, sql.empty() ? "" : sql.data(),
+                               static_cast<int>(sql.size()), &stmt_, nullptr);
+  if (status_ == SQLITE_OK && stmt_ == nullptr) status_ = SQLITE_MISUSE;
 }
 
 SqliteStatement::~SqliteStatement() { sqlite3_finalize(stmt_); }
@@ -17,20 +19,29 @@ SqliteStatement& SqliteStatement::Bind(int index, int64_t value) {
 
 SqliteStatement& SqliteStatement::Bind(int index, std::string_view text) {
   if (status_ == SQLITE_OK) {
-    status_ = sqlite3_bind_text64(stmt_, index, text.data(), text.size(),
-                                  SQLITE_TRANSIENT, SQLITE_UTF8);
+    // A null pointer would bind SQL NULL; an empty view is the empty text.
+    status_ = sqlite3_bind_text64(stmt_, index, text.empty() ? "" : text.data(),
+                                  text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
   }
   return *this;
 }
 
 SqliteStatement& SqliteStatement::BindBlob(int index,
-                                           std::span<const uint8_t> data) {
+                                           std::span<const uint8_t> bytes) {
+  return BindBytes(index, bytes.data(), bytes.size());
+}
+
+SqliteStatement& SqliteStatement::BindBlob(int index, std::string_view bytes) {
+  return BindBytes(index, bytes.data(), bytes.size());
+}
+
+SqliteStatement& SqliteStatement::BindBytes(int index, const void* data,
+                                            size_t size) {
   if (status_ == SQLITE_OK) {
-    // A null pointer would bind SQL NULL; an empty value is a zero-length
-    // blob.
-    status_ = data.empty() ? sqlite3_bind_zeroblob(stmt_, index, 0)
-                           : sqlite3_bind_blob64(stmt_, index, data.data(),
-                                                 data.size(), SQLITE_TRANSIENT);
+    // A null pointer would bind SQL NULL; no bytes is a zero-length blob.
+    status_ = size == 0 ? sqlite3_bind_zeroblob(stmt_, index, 0)
+                        : sqlite3_bind_blob64(stmt_, index, data, size,
+                                              SQLITE_TRANSIENT);
   }
   return *this;
 }
@@ -47,7 +58,7 @@ int64_t SqliteStatement::ColumnInt(int index) const {
 std::string SqliteStatement::ColumnText(int index) const {
   const unsigned char* text = sqlite3_column_text(stmt_, index);
   int size = sqlite3_column_bytes(stmt_, index);
-  if (!text) return std::string();
+  if (text == nullptr || size <= 0) return std::string();
   return std::string(reinterpret_cast<const char*>(text),
                      static_cast<size_t>(size));
 }
@@ -55,7 +66,7 @@ std::string SqliteStatement::ColumnText(int index) const {
 std::vector<uint8_t> SqliteStatement::ColumnBlob(int index) const {
   const void* data = sqlite3_column_blob(stmt_, index);
   int size = sqlite3_column_bytes(stmt_, index);
-  if (!data || size <= 0) return {};
+  if (data == nullptr || size <= 0) return {};
   const uint8_t* bytes = static_cast<const uint8_t*>(data);
   return std::vector<uint8_t>(bytes, bytes + size);
 }
