@@ -15,8 +15,8 @@ namespace {
 using Args = std::span<const Variant>;
 using C = CWebViewContainer;
 
-bool ReadText(const Variant &v, Bstr *out) {
-  if (const Bstr *text = v.AsBstr()) {
+bool ReadText(const Variant& v, Bstr* out) {
+  if (const Bstr* text = v.AsBstr()) {
     *out = *text;
     return true;
   }
@@ -27,7 +27,7 @@ bool ReadText(const Variant &v, Bstr *out) {
   return false;
 }
 
-bool ReadLongPtr(const Variant &v, intptr_t *out) {
+bool ReadLongPtr(const Variant& v, intptr_t* out) {
   if (auto i = v.AsI4()) {
     *out = *i;
     return true;
@@ -43,15 +43,14 @@ bool ReadLongPtr(const Variant &v, intptr_t *out) {
   return false;
 }
 
-bool ReadLong(const Variant &v, int32_t *out) {
+bool ReadLong(const Variant& v, int32_t* out) {
   intptr_t value = 0;
-  if (!ReadLongPtr(v, &value))
-    return false;
+  if (!ReadLongPtr(v, &value)) return false;
   *out = static_cast<int32_t>(value);
   return true;
 }
 
-bool ReadAddOn(const Variant &v, ComPtr<IVeyLumenoBho> *out) {
+bool ReadAddOn(const Variant& v, ComPtr<IVeyLumenoBho>* out) {
   if (v.type() == VarType::kDispatch) {
     ComPtr<IDispatch> object = v.AsDispatch();
     *out = object ? object.As<IVeyLumenoBho>() : nullptr;
@@ -65,45 +64,38 @@ bool ReadAddOn(const Variant &v, ComPtr<IVeyLumenoBho> *out) {
 }
 
 template <class Call>
-HRESULT TextResult(Args args, Variant *result, Call call) {
-  if (!args.empty())
-    return DISP_E_BADPARAMCOUNT;
+HRESULT TextResult(Args args, Variant* result, Call call) {
+  if (!args.empty()) return DISP_E_BADPARAMCOUNT;
   Bstr out;
   const HRESULT hr = call(&out);
-  if (Succeeded(hr))
-    *result = Variant(std::move(out));
+  if (Succeeded(hr)) *result = Variant(std::move(out));
   return hr;
 }
 
 template <class Call>
-HRESULT TextToText(Args args, Variant *result, Call call) {
-  if (args.size() != 1)
-    return DISP_E_BADPARAMCOUNT;
+HRESULT TextToText(Args args, Variant* result, Call call) {
+  if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
   Bstr in;
-  if (!ReadText(args[0], &in))
-    return DISP_E_TYPEMISMATCH;
+  if (!ReadText(args[0], &in)) return DISP_E_TYPEMISMATCH;
   Bstr out;
   const HRESULT hr = call(in, &out);
-  if (hr == S_OK)
-    *result = Variant(std::move(out));
+  if (hr == S_OK) *result = Variant(std::move(out));
   return hr;
 }
 
-template <size_t N, class Call> HRESULT Longs(Args args, Call call) {
-  if (args.size() != N)
-    return DISP_E_BADPARAMCOUNT;
+template <size_t N, class Call>
+HRESULT Longs(Args args, Call call) {
+  if (args.size() != N) return DISP_E_BADPARAMCOUNT;
   int32_t v[N == 0 ? 1 : N] = {};
   for (size_t i = 0; i < N; ++i) {
-    if (!ReadLong(args[i], &v[i]))
-      return DISP_E_TYPEMISMATCH;
+    if (!ReadLong(args[i], &v[i])) return DISP_E_TYPEMISMATCH;
   }
   return call(v);
 }
 
 // ShowWebViewer (5 arguments) and ShowWebViewer_V2 (6).
-HRESULT ShowViewer(C &c, Args args, bool with_caller) {
-  if (args.size() != (with_caller ? 6u : 5u))
-    return DISP_E_BADPARAMCOUNT;
+HRESULT ShowViewer(C& c, Args args, bool with_caller) {
+  if (args.size() != (with_caller ? 6u : 5u)) return DISP_E_BADPARAMCOUNT;
   ComPtr<IVeyLumenoBho> bho;
   intptr_t parent = 0, param = 0;
   Bstr channel, ctg;
@@ -118,61 +110,60 @@ HRESULT ShowViewer(C &c, Args args, bool with_caller) {
                             param, caller);
 }
 
-const DispatchTable<C> &Table() {
+const DispatchTable<C>& Table() {
   static const DispatchTable<C> kTable({
       {u"GetClientId", VeyDispId(0),
-       [](C &c, Args a, Variant *r) {
-         return TextResult(a, r, [&](Bstr *o) { return c.GetClientId(o); });
+       [](C& c, Args a, Variant* r) {
+         return TextResult(a, r, [&](Bstr* o) { return c.GetClientId(o); });
        }},
       {u"GetClientVersion", VeyDispId(1),
-       [](C &c, Args a, Variant *r) {
+       [](C& c, Args a, Variant* r) {
          return TextResult(a, r,
-                           [&](Bstr *o) { return c.GetClientVersion(o); });
+                           [&](Bstr* o) { return c.GetClientVersion(o); });
        }},
       {u"GetSiteCode", VeyDispId(2),
-       [](C &c, Args a, Variant *r) {
-         return TextResult(a, r, [&](Bstr *o) { return c.GetSiteCode(o); });
+       [](C& c, Args a, Variant* r) {
+         return TextResult(a, r, [&](Bstr* o) { return c.GetSiteCode(o); });
        }},
       {u"GetCtgCode", VeyDispId(3),
-       [](C &c, Args a, Variant *r) {
-         return TextResult(a, r, [&](Bstr *o) { return c.GetCtgCode(o); });
+       [](C& c, Args a, Variant* r) {
+         return TextResult(a, r, [&](Bstr* o) { return c.GetCtgCode(o); });
        }},
       {u"GetSubCode", VeyDispId(4),
-       [](C &c, Args a, Variant *r) {
-         return TextResult(a, r, [&](Bstr *o) { return c.GetSubCode(o); });
+       [](C& c, Args a, Variant* r) {
+         return TextResult(a, r, [&](Bstr* o) { return c.GetSubCode(o); });
        }},
       {u"GetPaymentInfo", VeyDispId(5),
-       [](C &c, Args a, Variant *r) {
-         return TextToText(a, r, [&](const Bstr &in, Bstr *o) {
+       [](C& c, Args a, Variant* r) {
+         return TextToText(a, r, [&](const Bstr& in, Bstr* o) {
            return c.GetPaymentInfo(in, o);
          });
        }},
       {u"PutAuthInfo", VeyDispId(6),
-       [](C &c, Args a, Variant *r) {
-         return TextToText(a, r, [&](const Bstr &in, Bstr *o) {
+       [](C& c, Args a, Variant* r) {
+         return TextToText(a, r, [&](const Bstr& in, Bstr* o) {
            return c.PutAuthInfo(in, o);
          });
        }},
       {u"InitCrypto", VeyDispId(7),
-       [](C &c, Args a, Variant *r) {
-         return TextResult(a, r, [&](Bstr *o) { return c.InitCrypto(o); });
+       [](C& c, Args a, Variant* r) {
+         return TextResult(a, r, [&](Bstr* o) { return c.InitCrypto(o); });
        }},
       {u"EncryptText", VeyDispId(8),
-       [](C &c, Args a, Variant *r) {
-         return TextToText(a, r, [&](const Bstr &in, Bstr *o) {
+       [](C& c, Args a, Variant* r) {
+         return TextToText(a, r, [&](const Bstr& in, Bstr* o) {
            return c.EncryptText(in, o);
          });
        }},
       {u"DecryptText", VeyDispId(9),
-       [](C &c, Args a, Variant *r) {
-         return TextToText(a, r, [&](const Bstr &in, Bstr *o) {
+       [](C& c, Args a, Variant* r) {
+         return TextToText(a, r, [&](const Bstr& in, Bstr* o) {
            return c.DecryptText(in, o);
          });
        }},
       {u"PopupNewWindow", VeyDispId(10),
-       [](C &c, Args a, Variant *) {
-         if (a.size() != 3)
-           return DISP_E_BADPARAMCOUNT;
+       [](C& c, Args a, Variant*) {
+         if (a.size() != 3) return DISP_E_BADPARAMCOUNT;
          Bstr url;
          int32_t w = 0, h = 0;
          if (!ReadText(a[0], &url) || !ReadLong(a[1], &w) ||
@@ -182,50 +173,48 @@ const DispatchTable<C> &Table() {
          return c.PopupNewWindow(url, w, h);
        }},
       {u"ResizeWindow", VeyDispId(11),
-       [](C &c, Args a, Variant *) {
+       [](C& c, Args a, Variant*) {
          return Longs<2>(
-             a, [&](int32_t *v) { return c.ResizeWindow(v[0], v[1]); });
+             a, [&](int32_t* v) { return c.ResizeWindow(v[0], v[1]); });
        }},
       {u"NotifyDone", VeyDispId(12),
-       [](C &c, Args a, Variant *) {
-         return Longs<1>(a, [&](int32_t *v) { return c.NotifyDone(v[0]); });
+       [](C& c, Args a, Variant*) {
+         return Longs<1>(a, [&](int32_t* v) { return c.NotifyDone(v[0]); });
        }},
       {u"ShowWebViewer", VeyDispId(13),
-       [](C &c, Args a, Variant *) { return ShowViewer(c, a, false); }},
+       [](C& c, Args a, Variant*) { return ShowViewer(c, a, false); }},
       {u"DisableAutoClosing", VeyDispId(14),
-       [](C &c, Args a, Variant *) {
+       [](C& c, Args a, Variant*) {
          return a.empty() ? c.DisableAutoClosing() : DISP_E_BADPARAMCOUNT;
        }},
       {u"RestoreWebViewer", VeyDispId(15),
-       [](C &c, Args a, Variant *) {
+       [](C& c, Args a, Variant*) {
          return a.empty() ? c.RestoreWebViewer() : DISP_E_BADPARAMCOUNT;
        }},
       {u"ShowWebViewer_V2", VeyDispId(16),
-       [](C &c, Args a, Variant *) { return ShowViewer(c, a, true); }},
+       [](C& c, Args a, Variant*) { return ShowViewer(c, a, true); }},
       {u"GetPopupOpenType", VeyDispId(17),
-       [](C &c, Args a, Variant *r) {
-         if (!a.empty())
-           return DISP_E_BADPARAMCOUNT;
+       [](C& c, Args a, Variant* r) {
+         if (!a.empty()) return DISP_E_BADPARAMCOUNT;
          int32_t type = 0;
          const HRESULT hr = c.GetPopupOpenType(&type);
-         if (Succeeded(hr))
-           *r = Variant(type);
+         if (Succeeded(hr)) *r = Variant(type);
          return hr;
        }},
   });
   return kTable;
 }
 
-} // namespace
+}  // namespace
 
-HRESULT CWebViewContainer::GetIDsOfNames(std::u16string_view name, DISPID *id) {
+HRESULT CWebViewContainer::GetIDsOfNames(std::u16string_view name, DISPID* id) {
   return Table().GetIDsOfNames(name, id);
 }
 
 HRESULT CWebViewContainer::Invoke(DISPID id, uint16_t,
                                   std::span<const Variant> args,
-                                  Variant *result) {
+                                  Variant* result) {
   return Table().Invoke(*this, id, args, result);
 }
 
-} // namespace corvane
+}  // namespace corvane
