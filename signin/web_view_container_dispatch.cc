@@ -1,12 +1,14 @@
 // The member table of IWebViewContainer as scripts reach it: names and
 // DISPIDs in declaration order, arguments in call order. Texts are kBstr
 // (empty or null variants read as a null text), numbers kI4 (or kBool,
-// kIntPtr), the add-on object a dispatch object answering IVeyLumenoBho
-// (or nothing). DISP_E_BADPARAMCOUNT for a wrong count,
+// kIntPtr), LONG_PTR values kI4 or kIntPtr, the add-on object a dispatch
+// object answering IVeyLumenoBho (or nothing); core/module/script_args.h
+// has the readers. DISP_E_BADPARAMCOUNT for a wrong count,
 // DISP_E_TYPEMISMATCH for a wrong kind.
-#include <functional>
+#include <utility>
 
 #include "core/com/dispatch_table.h"
+#include "core/module/script_args.h"
 #include "signin/web_view_container.h"
 
 namespace corvane {
@@ -15,82 +17,22 @@ namespace {
 using Args = std::span<const Variant>;
 using C = CWebViewContainer;
 
-bool ReadText(const Variant& v, Bstr* out) {
-  if (const Bstr* text = v.AsBstr()) {
-    *out = *text;
-    return true;
-  }
-  if (v.is_empty() || v.is_null()) {
-    *out = Bstr::Null();
-    return true;
-  }
-  return false;
-}
+using script_args::LongResult;
+using script_args::Longs;
+using script_args::NoArgs;
+using script_args::ReadLong;
+using script_args::ReadLongPtr;
+using script_args::ReadObjectAs;
+using script_args::ReadText;
+using script_args::TextBack;
+using script_args::TextResult;
 
-bool ReadLongPtr(const Variant& v, intptr_t* out) {
-  if (auto i = v.AsI4()) {
-    *out = *i;
-    return true;
-  }
-  if (auto p = v.AsIntPtr()) {
-    *out = *p;
-    return true;
-  }
-  if (auto b = v.AsBool()) {
-    *out = *b ? 1 : 0;
-    return true;
-  }
-  return false;
-}
-
-bool ReadLong(const Variant& v, int32_t* out) {
-  intptr_t value = 0;
-  if (!ReadLongPtr(v, &value)) return false;
-  *out = static_cast<int32_t>(value);
-  return true;
-}
-
-bool ReadAddOn(const Variant& v, ComPtr<IVeyLumenoBho>* out) {
-  if (v.type() == VarType::kDispatch) {
-    ComPtr<IDispatch> object = v.AsDispatch();
-    *out = object ? object.As<IVeyLumenoBho>() : nullptr;
-    return true;
-  }
-  if (v.is_empty() || v.is_null()) {
-    *out = nullptr;
-    return true;
-  }
-  return false;
-}
-
+// One text in, one text out; the text goes back only with S_OK (a member
+// that finds nothing answers S_FALSE and the script gets no value).
 template <class Call>
-HRESULT TextResult(Args args, Variant* result, Call call) {
-  if (!args.empty()) return DISP_E_BADPARAMCOUNT;
-  Bstr out;
-  const HRESULT hr = call(&out);
-  if (Succeeded(hr)) *result = Variant(std::move(out));
-  return hr;
-}
-
-template <class Call>
-HRESULT TextToText(Args args, Variant* result, Call call) {
-  if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
-  Bstr in;
-  if (!ReadText(args[0], &in)) return DISP_E_TYPEMISMATCH;
-  Bstr out;
-  const HRESULT hr = call(in, &out);
-  if (hr == S_OK) *result = Variant(std::move(out));
-  return hr;
-}
-
-template <size_t N, class Call>
-HRESULT Longs(Args args, Call call) {
-  if (args.size() != N) return DISP_E_BADPARAMCOUNT;
-  int32_t v[N == 0 ? 1 : N] = {};
-  for (size_t i = 0; i < N; ++i) {
-    if (!ReadLong(args[i], &v[i])) return DISP_E_TYPEMISMATCH;
-  }
-  return call(v);
+HRESULT TextToText(Args args, Variant* result, Call&& call) {
+  return script_args::TextToText(args, result, TextBack::kOnSOkOnly,
+                                 std::forward<Call>(call));
 }
 
 // ShowWebViewer (5 arguments) and ShowWebViewer_V2 (6).
@@ -100,7 +42,7 @@ HRESULT ShowViewer(C& c, Args args, bool with_caller) {
   intptr_t parent = 0, param = 0;
   Bstr channel, ctg;
   int32_t caller = 0;
-  if (!ReadAddOn(args[0], &bho) || !ReadLongPtr(args[1], &parent) ||
+  if (!ReadObjectAs(args[0], &bho) || !ReadLongPtr(args[1], &parent) ||
       !ReadText(args[2], &channel) || !ReadText(args[3], &ctg) ||
       !ReadLongPtr(args[4], &param) ||
       (with_caller && !ReadLong(args[5], &caller))) {
@@ -185,21 +127,18 @@ const DispatchTable<C>& Table() {
        [](C& c, Args a, Variant*) { return ShowViewer(c, a, false); }},
       {u"DisableAutoClosing", VeyDispId(14),
        [](C& c, Args a, Variant*) {
-         return a.empty() ? c.DisableAutoClosing() : DISP_E_BADPARAMCOUNT;
+         return NoArgs(a, [&] { return c.DisableAutoClosing(); });
        }},
       {u"RestoreWebViewer", VeyDispId(15),
        [](C& c, Args a, Variant*) {
-         return a.empty() ? c.RestoreWebViewer() : DISP_E_BADPARAMCOUNT;
+         return NoArgs(a, [&] { return c.RestoreWebViewer(); });
        }},
       {u"ShowWebViewer_V2", VeyDispId(16),
        [](C& c, Args a, Variant*) { return ShowViewer(c, a, true); }},
       {u"GetPopupOpenType", VeyDispId(17),
        [](C& c, Args a, Variant* r) {
-         if (!a.empty()) return DISP_E_BADPARAMCOUNT;
-         int32_t type = 0;
-         const HRESULT hr = c.GetPopupOpenType(&type);
-         if (Succeeded(hr)) *r = Variant(type);
-         return hr;
+         return LongResult(a, r,
+                           [&](int32_t* o) { return c.GetPopupOpenType(o); });
        }},
   });
   return kTable;
