@@ -21,7 +21,7 @@
 #include <string_view>
 
 #include "core/com/com_object.h"
-#include "formfill/site_interfaces.h"
+#include "core/com/site_interfaces.h"
 #include "platform/api/page/shell_browser.h"
 #include "platform/api/window/message_box.h"
 #include "signin/vey_lumeno_interfaces.h"

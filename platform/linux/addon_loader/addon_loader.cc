@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "formfill/site_interfaces.h"
+#include "core/com/site_interfaces.h"
 #include "platform/api/page/shell_browser.h"
 
 namespace corvane {

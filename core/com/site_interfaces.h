@@ -1,11 +1,12 @@
 // The browser's hosting interfaces that an add-on object answers: the site
 // it is given (IObjectWithSite) and the safety options of its script
-// interface (IObjectSafety).
+// interface (IObjectSafety; the add-on objects keep their options in an
+// ObjectSafetyOptions).
 //
 // Interfaces only; implemented by the add-on object, called on the tab's
 // thread.
-#ifndef FORMFILL_SITE_INTERFACES_H_
-#define FORMFILL_SITE_INTERFACES_H_
+#ifndef CORE_COM_SITE_INTERFACES_H_
+#define CORE_COM_SITE_INTERFACES_H_
 
 #include <cstdint>
 
@@ -27,10 +28,6 @@ class IObjectWithSite : public IUnknown {
   ~IObjectWithSite() = default;
 };
 
-// Safety option bits.
-inline constexpr uint32_t kInterfaceSafeForUntrustedCaller = 0x1;
-inline constexpr uint32_t kInterfaceSafeForUntrustedData = 0x2;
-
 class IObjectSafety : public IUnknown {
  public:
   static constexpr IID kIid = MakeGuid("CB5BDC81-93C1-11CF-8F20-00805F2CD064");
@@ -47,4 +44,4 @@ class IObjectSafety : public IUnknown {
 
 }  // namespace corvane
 
-#endif  // FORMFILL_SITE_INTERFACES_H_
+#endif  // CORE_COM_SITE_INTERFACES_H_
