@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/popup/fit_hosted_control.h"
+#include "core/popup/hosted_dialog_hook.h"
 #include "platform/api/page/html_document.h"
 #include "signin/web_view_container_external.h"
 
@@ -29,10 +30,11 @@ CToastPopupDialog::CToastPopupDialog(const ViewWindowEnvironment& env,
       target_key_(std::move(target_key)),
       entry_(std::move(entry)),
       rect_(rect),
-      display_time_(config.toast_time_ms) {}
+      display_time_(config.toast_time_ms),
+      hook_(env_.desktop.windows()) {}
 
 void CToastPopupDialog::FinalRelease() {
-  if (hook_ != 0) windows().UnhookGetMessageHook(std::exchange(hook_, 0));
+  hook_.Remove();
   hosted_.reset();
 }
 
@@ -126,7 +128,7 @@ void CToastPopupDialog::OnInitDialog(Hwnd hwnd) {
     web_browser_->put_Silent(true);
     web_browser_->Navigate2(page_address_, Bstr::Null());
     if (hosted_->HasInPlaceActiveObject()) {
-      hook_ = windows().SetGetMessageHook(
+      hook_.Install(
           [this](Message& message) { return FilterHookMessage(message); });
     }
   }
@@ -134,7 +136,7 @@ void CToastPopupDialog::OnInitDialog(Hwnd hwnd) {
 }
 
 void CToastPopupDialog::OnDestroy() {
-  if (hook_ != 0) windows().UnhookGetMessageHook(std::exchange(hook_, 0));
+  hook_.Remove();
   // The external object is the add-on; do not keep it past the window.
   if (hosted_) hosted_->SetExternalDispatch(nullptr);
   if (web_browser_ && sink_cookie_ != 0) {
@@ -274,25 +276,13 @@ void CToastPopupDialog::Resize(int32_t width, int32_t height) {
 
 // --- Message hook ---
 
-bool CToastPopupDialog::IsOwnWindow(Hwnd h) {
-  for (int depth = 0; h && depth < 64; ++depth) {
-    if (h == hwnd_) return true;
-    h = windows().GetParent(h);
-  }
-  return false;
-}
-
 HookChain CToastPopupDialog::FilterHookMessage(Message& message) {
-  if (!active_ || !hwnd_ || !hosted_ || !IsOwnWindow(message.hwnd)) {
+  if (!active_ || !hwnd_ || !hosted_ ||
+      !IsDialogWindow(windows(), hwnd_, message.hwnd)) {
     return HookChain::kCallNext;
   }
-  if (message.message == WM_KEYDOWN && message.wparam == VK_TAB) {
-    ComPtr<CToastPopupDialog> self(this);
-    hosted_->TranslateAccelerator(message);
-    message.message = WM_NULL;
-  } else if (message.message == WM_MOUSEWHEEL) {
-    message.message = WM_NULL;
-  }
+  ComPtr<CToastPopupDialog> self(this);
+  FilterHostedPageKeys(*hosted_, message, /*wheel_enabled=*/false);
   return HookChain::kCallNext;
 }
 

@@ -31,6 +31,7 @@
 #include <string>
 
 #include "core/com/com_object.h"
+#include "core/popup/hosted_dialog_hook.h"
 #include "platform/api/page/web_browser.h"
 #include "platform/api/window/hosted_browser.h"
 #include "signin/main_view_dialog.h"
@@ -128,7 +129,6 @@ class CToastPopupDialog
   void ApplyAlpha();
   void SetLayered(bool layered);
   HookChain FilterHookMessage(Message& message);
-  bool IsOwnWindow(Hwnd h);
   bool IsHostedBrowser(IWebBrowser* browser) const;
   WindowManager& windows() { return env_.desktop.windows(); }
 
@@ -148,7 +148,7 @@ class CToastPopupDialog
   std::unique_ptr<HostedBrowser> hosted_;
   ComPtr<IWebBrowser> web_browser_;
   uint32_t sink_cookie_ = 0;
-  HookId hook_ = 0;
+  HostedDialogHook hook_;
   ComPtr<CToastPopupDialog> window_ref_;
 };
 
