@@ -10,19 +10,11 @@ namespace {
 
 // An owner that records what reaches it. `drop_on_quit` is its last
 // outside reference, let go by OnQuit, as a teardown from an event does.
-class CRecordingOwner : public ComClass<CRecordingOwner, IDispatch> {
+class CRecordingOwner : public ComClass<CRecordingOwner, IUnknown> {
  public:
   explicit CRecordingOwner(std::vector<std::string>* log) : log_(log) {}
   ~CRecordingOwner() { log_->push_back("destroyed"); }
   void FinalRelease() {}
-
-  HRESULT GetIDsOfNames(std::u16string_view, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT Invoke(DISPID, uint16_t, std::span<const Variant>,
-                 Variant*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
 
   void OnBeforeNavigate2(IWebBrowser*, const Variant& url) {
     log_->push_back("before " + Url(url));
@@ -73,14 +65,13 @@ TEST(BrowserEventSinkTest, ForwardsTheSixEventsUntilDisconnected) {
   EXPECT_EQ(log,
             (std::vector<std::string>{"before a", "navigated b", "document c",
                                       "downloaded", "state 3"}));
-  // Not one of the owner's interfaces, and the owner is not one of its.
+  // The sink is an object of its own: the owner's QueryInterface never
+  // reaches it.
   ComPtr<IUnknown> found;
   EXPECT_EQ(owner->QueryInterface(IWebBrowserEvents::kIid,
                                   found.ReleaseAndGetAddressOf()),
             E_NOINTERFACE);
-  EXPECT_EQ(
-      sink->QueryInterface(IDispatch::kIid, found.ReleaseAndGetAddressOf()),
-      E_NOINTERFACE);
+  EXPECT_FALSE(IsSameObject(owner.get(), sink.get()));
 
   log.clear();
   sink->Disconnect();

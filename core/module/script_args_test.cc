@@ -6,20 +6,10 @@
 #include <vector>
 
 #include "core/com/com_object.h"
+#include "core/module/scriptable_test_support.h"
 
 namespace corvane::script_args {
 namespace {
-
-class CScriptable : public ComClass<CScriptable, IDispatch> {
- public:
-  HRESULT GetIDsOfNames(std::u16string_view, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT Invoke(DISPID, uint16_t, std::span<const Variant>,
-                 Variant*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-};
 
 // An interface CScriptable does not answer.
 class IOther : public IUnknown {
