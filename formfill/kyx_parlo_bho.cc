@@ -10,42 +10,6 @@
 
 namespace corvane {
 
-// The DWebBrowserEvents2 sink: not reachable from the add-on object's
-// QueryInterface; forwards to the object while it is connected.
-class CKyxParloBho::EventSink : public ComClass<EventSink, IWebBrowserEvents> {
- public:
-  explicit EventSink(CKyxParloBho* owner) : owner_(owner) {}
-  void Disconnect() { owner_ = nullptr; }
-
-  void BeforeNavigate2(IWebBrowser* browser, const Variant& url, const Bstr&,
-                       bool*) override {
-    if (owner_) Keep()->OnBeforeNavigate2(browser, url);
-  }
-  void NavigateComplete2(IWebBrowser* browser, const Variant& url) override {
-    if (owner_) Keep()->OnNavigateComplete2(browser, url);
-  }
-  void DocumentComplete(IWebBrowser* browser, const Variant& url) override {
-    if (owner_) Keep()->OnDocumentComplete(browser, url);
-  }
-  void DownloadComplete() override {
-    if (owner_) Keep()->OnDownloadComplete();
-  }
-  void WindowStateChanged(uint32_t flags, uint32_t) override {
-    if (owner_) Keep()->OnWindowStateChanged(flags);
-  }
-  void OnQuit() override {
-    if (owner_) Keep()->OnQuit();
-  }
-  void NavigateError(IWebBrowser*, const Variant&, const Variant&, int32_t,
-                     bool*) override {}
-  void WindowClosing(bool, bool*) override {}
-
- private:
-  // The owner stays alive for the length of one event.
-  ComPtr<CKyxParloBho> Keep() { return ComPtr<CKyxParloBho>(owner_); }
-  CKyxParloBho* owner_;
-};
-
 namespace {
 
 // The URL argument of an event: its text, or nothing when the event must
@@ -138,7 +102,7 @@ HRESULT CKyxParloBho::SetSite(IUnknown* site) {
   if (sink_connected_ && !IsSameObject(browser, browser_)) Teardown();
   browser_ = browser;
   if (!sink_connected_) {
-    if (!sink_) sink_ = MakeComObject<EventSink>(this);
+    if (!sink_) sink_ = MakeComObject<BrowserEventSink<CKyxParloBho>>(this);
     uint32_t cookie = 0;
     if (Failed(browser_->Advise(sink_.get(), &cookie))) return S_FALSE;
     sink_cookie_ = cookie;
@@ -155,19 +119,15 @@ HRESULT CKyxParloBho::GetSite(const IID& iid, void** out) {
   return site_->QueryInterface(iid, out);
 }
 
-HRESULT CKyxParloBho::GetInterfaceSafetyOptions(const IID&, uint32_t* supported,
+HRESULT CKyxParloBho::GetInterfaceSafetyOptions(const IID& iid,
+                                                uint32_t* supported,
                                                 uint32_t* enabled) {
-  if (!supported || !enabled) return E_POINTER;
-  *supported =
-      kInterfaceSafeForUntrustedCaller | kInterfaceSafeForUntrustedData;
-  *enabled = safety_options_;
-  return S_OK;
+  return safety_.Get(*GetUnknown(), iid, supported, enabled);
 }
 
-HRESULT CKyxParloBho::SetInterfaceSafetyOptions(const IID&, uint32_t mask,
+HRESULT CKyxParloBho::SetInterfaceSafetyOptions(const IID& iid, uint32_t mask,
                                                 uint32_t enabled) {
-  safety_options_ = (safety_options_ & ~mask) | (enabled & mask);
-  return S_OK;
+  return safety_.Set(*GetUnknown(), iid, mask, enabled);
 }
 
 void CKyxParloBho::Teardown() {

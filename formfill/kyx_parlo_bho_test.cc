@@ -443,6 +443,40 @@ TEST_F(KyxParloBhoTest, MemberTableHasTheDispIdsInSlotOrder) {
             DISP_E_TYPEMISMATCH);
 }
 
+// The same rule as the sign-in object: interfaces the object does not
+// answer, and options other than the two safe ones, are refused.
+TEST_F(KyxParloBhoTest, SafetyOptionsFollowTheModulesRule) {
+  uint32_t supported = 9, enabled = 9;
+  EXPECT_EQ(bho_->GetInterfaceSafetyOptions(IWebBrowserEvents::kIid, &supported,
+                                            &enabled),
+            E_NOINTERFACE);
+  EXPECT_EQ(supported, 0u);
+  EXPECT_EQ(enabled, 0u);
+  static const struct {
+    IID iid;
+    uint32_t mask;
+    uint32_t options;
+    HRESULT expected;
+    uint32_t enabled_after;
+  } kCases[] = {
+      {IKyxParloBho::kIid, 3, 1, S_OK, 1},
+      {IDispatch::kIid, 2, 2, S_OK, 3},
+      {IObjectSafety::kIid, 4, 4, E_FAIL, 3},
+      {IWebBrowserEvents::kIid, 1, 0, E_NOINTERFACE, 3},
+      {IObjectWithSite::kIid, 1, 0, S_OK, 2},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(bho_->SetInterfaceSafetyOptions(c.iid, c.mask, c.options),
+              c.expected);
+    ASSERT_EQ(bho_->GetInterfaceSafetyOptions(
+                  c.iid == IWebBrowserEvents::kIid ? IDispatch::kIid : c.iid,
+                  &supported, &enabled),
+              S_OK);
+    EXPECT_EQ(supported, 3u);
+    EXPECT_EQ(enabled, c.enabled_after);
+  }
+}
+
 TEST_F(KyxParloBhoTest, StoredEmptySiteCodeIsReportedAsTheEmptyText) {
   RegKey key;
   ASSERT_EQ(settings_.CreateKey(RegRoot::kCurrentUser, kMireloKeyPath,

@@ -1,8 +1,9 @@
 #include "formfill/kyx_script.h"
 
-#include <optional>
+#include <utility>
 
 #include "base/com/dispatch_table.h"
+#include "core/module/script_args.h"
 
 namespace corvane {
 namespace {
@@ -41,86 +42,21 @@ constexpr KyxMember kMembers[] = {
     {u"GetCtgCode", 28, KyxAccess::kServiceOnly},
 };
 
-// Argument readers; false when the variant is of another kind.
-bool ReadText(const Variant& v, Bstr* out) {
-  if (const Bstr* text = v.AsBstr()) {
-    *out = *text;
-    return true;
-  }
-  if (v.is_empty() || v.is_null()) {
-    *out = Bstr::Null();
-    return true;
-  }
-  return false;
-}
+using script_args::Longs;
+using script_args::NoArgs;
+using script_args::OneObject;
+using script_args::OneText;
+using script_args::ReadLong;
+using script_args::ReadObject;
+using script_args::ReadText;
+using script_args::TextBack;
+using script_args::TextResult;
 
-bool ReadLong(const Variant& v, int32_t* out) {
-  if (auto i = v.AsI4()) {
-    *out = *i;
-    return true;
-  }
-  if (auto b = v.AsBool()) {
-    *out = *b ? 1 : 0;
-    return true;
-  }
-  if (auto p = v.AsIntPtr()) {
-    *out = static_cast<int32_t>(*p);
-    return true;
-  }
-  return false;
-}
-
-bool ReadObject(const Variant& v, ComPtr<IUnknown>* out) {
-  if (v.type() == VarType::kDispatch) {
-    *out = ComPtr<IUnknown>(v.AsDispatch().get());
-    return true;
-  }
-  if (v.is_empty() || v.is_null()) {
-    *out = nullptr;
-    return true;
-  }
-  return false;
-}
-
-// Runs a getter with a text result and hands the text (null when unset)
-// to the script.
+// One text in, one text out; the text goes back on any success.
 template <class Call>
-HRESULT TextResult(Args args, Variant* result, Call call) {
-  if (!args.empty()) return DISP_E_BADPARAMCOUNT;
-  Bstr out;
-  HRESULT hr = call(&out);
-  if (Succeeded(hr)) *result = Variant(std::move(out));
-  return hr;
-}
-
-// One text argument, a text result.
-template <class Call>
-HRESULT TextToText(Args args, Variant* result, Call call) {
-  if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
-  Bstr in;
-  if (!ReadText(args[0], &in)) return DISP_E_TYPEMISMATCH;
-  Bstr out;
-  HRESULT hr = call(in, &out);
-  if (Succeeded(hr)) *result = Variant(std::move(out));
-  return hr;
-}
-
-// Only numbers.
-template <size_t N, class Call>
-HRESULT Longs(Args args, Call call) {
-  if (args.size() != N) return DISP_E_BADPARAMCOUNT;
-  int32_t v[N == 0 ? 1 : N] = {};
-  for (size_t i = 0; i < N; ++i) {
-    if (!ReadLong(args[i], &v[i])) return DISP_E_TYPEMISMATCH;
-  }
-  return call(v);
-}
-
-HRESULT OneObject(Args args, const std::function<HRESULT(IUnknown*)>& call) {
-  if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
-  ComPtr<IUnknown> object;
-  if (!ReadObject(args[0], &object)) return DISP_E_TYPEMISMATCH;
-  return call(object.get());
+HRESULT TextToText(Args args, Variant* result, Call&& call) {
+  return script_args::TextToText(args, result, TextBack::kOnSuccess,
+                                 std::forward<Call>(call));
 }
 
 using Table = DispatchTable<IKyxParloBho>;
@@ -139,7 +75,7 @@ const Table& KyxTable() {
        }},
       {u"CloseClient", KyxDispId(2),
        [](A& a, Args args, Variant*) {
-         return args.empty() ? a.CloseClient() : DISP_E_BADPARAMCOUNT;
+         return NoArgs(args, [&] { return a.CloseClient(); });
        }},
       {u"GetClientId", KyxDispId(3),
        [](A& a, Args args, Variant* r) {
@@ -165,10 +101,8 @@ const Table& KyxTable() {
        }},
       {u"PutUserInfo", KyxDispId(8),
        [](A& a, Args args, Variant*) {
-         if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
-         Bstr text;
-         if (!ReadText(args[0], &text)) return DISP_E_TYPEMISMATCH;
-         return a.PutUserInfo(text);
+         return OneText(args,
+                        [&](const Bstr& text) { return a.PutUserInfo(text); });
        }},
       {u"GetPhoneNo", KyxDispId(9),
        [](A& a, Args args, Variant* r) {
@@ -236,14 +170,12 @@ const Table& KyxTable() {
        }},
       {u"PopupClose", KyxDispId(19),
        [](A& a, Args args, Variant*) {
-         return args.empty() ? a.PopupClose() : DISP_E_BADPARAMCOUNT;
+         return NoArgs(args, [&] { return a.PopupClose(); });
        }},
       {u"PopupNavigate", KyxDispId(20),
        [](A& a, Args args, Variant*) {
-         if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
-         Bstr url;
-         if (!ReadText(args[0], &url)) return DISP_E_TYPEMISMATCH;
-         return a.PopupNavigate(url);
+         return OneText(args,
+                        [&](const Bstr& url) { return a.PopupNavigate(url); });
        }},
       {u"PopupResizeNavigate", KyxDispId(21),
        [](A& a, Args args, Variant*) {
@@ -284,7 +216,7 @@ const Table& KyxTable() {
        }},
       {u"ClearProperty", KyxDispId(26),
        [](A& a, Args args, Variant*) {
-         return args.empty() ? a.ClearProperty() : DISP_E_BADPARAMCOUNT;
+         return NoArgs(args, [&] { return a.ClearProperty(); });
        }},
       {u"GetServiceCode", KyxDispId(27),
        [](A& a, Args args, Variant* r) {

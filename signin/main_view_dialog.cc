@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/popup/fit_hosted_control.h"
+#include "core/popup/hosted_dialog_hook.h"
 #include "core/popup/loading_picture.h"
 #include "platform/api/page/html_document.h"
 #include "signin/web_view_container_external.h"
@@ -50,7 +51,8 @@ CMainViewDialog::CMainViewDialog(const ViewWindowEnvironment& env,
     : env_(env),
       container_(container),
       view_address_(std::move(view_address)),
-      caller_(caller) {}
+      caller_(caller),
+      hook_(env_.desktop.windows()) {}
 
 void CMainViewDialog::FinalRelease() {
   RemoveHook();
@@ -247,35 +249,18 @@ bool CMainViewDialog::Resize(int32_t width, int32_t height) {
 // --- Message hook ---
 
 void CMainViewDialog::InstallHook() {
-  if (hook_ != 0) return;
-  hook_ = windows().SetGetMessageHook(
+  hook_.Install(
       [this](Message& message) { return FilterHookMessage(message); });
 }
 
-void CMainViewDialog::RemoveHook() {
-  if (hook_ == 0) return;
-  windows().UnhookGetMessageHook(std::exchange(hook_, 0));
-}
-
-bool CMainViewDialog::IsOwnWindow(Hwnd h) {
-  for (int depth = 0; h && depth < 64; ++depth) {
-    if (h == hwnd_) return true;
-    h = windows().GetParent(h);
-  }
-  return false;
-}
+void CMainViewDialog::RemoveHook() { hook_.Remove(); }
 
 HookChain CMainViewDialog::FilterHookMessage(Message& message) {
-  if (!hwnd_ || !hosted_ || !IsOwnWindow(message.hwnd)) {
+  if (!hwnd_ || !hosted_ || !IsDialogWindow(windows(), hwnd_, message.hwnd)) {
     return HookChain::kCallNext;
   }
-  if (message.message == WM_KEYDOWN && message.wparam == VK_TAB) {
-    ComPtr<CMainViewDialog> self(this);
-    hosted_->TranslateAccelerator(message);
-    message.message = WM_NULL;
-  } else if (message.message == WM_MOUSEWHEEL) {
-    message.message = WM_NULL;
-  }
+  ComPtr<CMainViewDialog> self(this);
+  FilterHostedPageKeys(*hosted_, message, /*wheel_enabled=*/false);
   return HookChain::kCallNext;
 }
 

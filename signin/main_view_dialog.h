@@ -28,6 +28,7 @@
 
 #include "base/com/com_object.h"
 #include "core/net/service_context.h"
+#include "core/popup/hosted_dialog_hook.h"
 #include "core/popup/monitor.h"
 #include "platform/api/page/web_browser.h"
 #include "platform/api/window/hosted_browser.h"
@@ -103,7 +104,7 @@ class CMainViewDialog : public ComClass<CMainViewDialog, IWebBrowserEvents> {
   bool active() const { return active_; }
   bool grace_over() const { return grace_over_; }
   bool page_shown() const { return page_shown_; }
-  bool hook_installed() const { return hook_ != 0; }
+  bool hook_installed() const { return hook_.installed(); }
   ComPtr<IWebBrowser> web_browser() const { return web_browser_; }
   HostedBrowser* hosted_browser() const { return hosted_.get(); }
 
@@ -132,7 +133,6 @@ class CMainViewDialog : public ComClass<CMainViewDialog, IWebBrowserEvents> {
   void InstallHook();
   void RemoveHook();
   HookChain FilterHookMessage(Message& message);
-  bool IsOwnWindow(Hwnd h);
   bool IsHostedBrowser(IWebBrowser* browser) const;
   void NotifyContainer(int32_t code);
   WindowManager& windows() { return env_.desktop.windows(); }
@@ -153,7 +153,7 @@ class CMainViewDialog : public ComClass<CMainViewDialog, IWebBrowserEvents> {
   ComPtr<IWebBrowser> web_browser_;
   bool in_place_active_ = false;
   uint32_t sink_cookie_ = 0;
-  HookId hook_ = 0;
+  HostedDialogHook hook_;
   // The handler the view installs on its pages, and the host's own one it
   // forwards to.
   ComPtr<IDocHostUiHandler> own_ui_handler_;

@@ -7,14 +7,16 @@
 namespace corvane {
 
 // Close image of the large templates (15 x 25).
-const StartIconImage kStartIconCloseImage = {15, 25, 32,
+const StartIconImage kStartIconCloseImage = {
+    15, 25, 32,
     "iVBORw0KGgoAAAANSUhEUgAAAA8AAAAZCAYAAADuWXTMAAAAmUlEQVR42mNgGAVDDfz//z8B"
     "iPeDaJLloRJgcPHixVIsGsHg2bNnV4BCMgy4FCAbgC6+cOHC6UBhXQzbQRqQFb5+/XoFFo2e"
     "QMyG1e/oBhCtEQbQbTwOBERpRPcjDJw5c6aCJI0gG7EFIkGNMD+CbCRoAHI8owcOciA+efLk"
     "GtZ4BiUAXKEKMgCkEWc8Q03UxROqhORHAc0AABh/M7d8ejFXAAAAAElFTkSuQmCC"};
 
 // Start image of the large templates (156 x 36): green, phone, label.
-const StartIconImage kStartIconLargeImage = {156, 36, 32,
+const StartIconImage kStartIconLargeImage = {
+    156, 36, 32,
     "iVBORw0KGgoAAAANSUhEUgAAAJwAAAAkCAYAAAB8IVNVAAACLUlEQVR42u3cS0rDQBzH8SKC"
     "CxHEheDCheABeoRcwDt4hOx94AvUWl8oIiK4ENx5BHHj3htYEBHc+NrobuwvNBrbxibNzFjl"
     "O/Aj0PybppMPM0kpUyq1a+sz5XrCehYI6SJhZKhjW58J6qn1b8yZ4Z1lM7K7QkjuyI4MyVJk"
@@ -29,7 +31,8 @@ const StartIconImage kStartIconLargeImage = {156, 36, 32,
     "39djvWkWwr8AAAAASUVORK5CYII="};
 
 // Start image of the small template (32 x 32): green disc, phone.
-const StartIconImage kStartIconSmallImage = {32, 32, 32,
+const StartIconImage kStartIconSmallImage = {
+    32, 32, 32,
     "iVBORw0KGgoAAAANSUhEUgAAACAAAAAgCAYAAABzenr0AAABi0lEQVR42u2XsU7DMBCG7014"
     "EYY+CKpoBYiSQosKalGFBAMDEw/QzkxITB0rFpiQGBl4EEaMPiNXDY2dOA6JB066JT7f/+fu"
     "fGeL+MrkaFvGvaGcHTyllG+s/YngGJCTzqf0dpQkbSWne2nlG2vYYFsJmUmyJaP9N+140FUy"
@@ -41,7 +44,8 @@ const StartIconImage kStartIconSmallImage = {32, 32, 32,
     "y6sLYoiXT8IAAAAASUVORK5CYII="};
 
 // Floating panel bitmap (148 x 36, 24 bits, pure red is transparent).
-const StartIconImage kFloatingPanelBitmap = {148, 36, 24,
+const StartIconImage kFloatingPanelBitmap = {
+    148, 36, 24,
     "iVBORw0KGgoAAAANSUhEUgAAAJQAAAAkCAIAAADglIT2AAABbklEQVR42u3bvQ7BUBTA8fsI"
     "HsUjeBCjxSQdRYTEIDaDUWLzFmKxewMSg8SCja1OtKHSkva26h75NyeVtLcf7k+rH+cY35h4"
     "mGadcCqSmWDTSxhj8xqm55lh24w6hCshHIIiNK+Er3LdFj3ldAhQxC+Ch5wevydeeLakX7TE"

@@ -31,6 +31,7 @@
 #include <string>
 
 #include "base/com/com_object.h"
+#include "core/popup/hosted_dialog_hook.h"
 #include "platform/api/page/web_browser.h"
 #include "platform/api/window/hosted_browser.h"
 #include "signin/main_view_dialog.h"
@@ -43,7 +44,7 @@ inline constexpr char16_t kToastPagePath[] = u"/html/dralo_view_toast.html";
 
 class CToastPopupDialog
     : public ComClass<CToastPopupDialog, IWebBrowserEvents> {
-public:
+ public:
   // The toast's private message: hide now (WM_USER + 100).
   static constexpr MessageId kHideMessage = 1124;
   static constexpr int32_t kBrowserControlId = 201;
@@ -62,9 +63,9 @@ public:
   static constexpr int32_t kFadeOutBit = 2;
 
   // `config` (TP_* values) outlives the toast; `entry` is copied.
-  CToastPopupDialog(const ViewWindowEnvironment &env,
-                    const SigninSettings &config, std::u16string target_key,
-                    const Rect &rect, std::optional<SiteEntry> entry);
+  CToastPopupDialog(const ViewWindowEnvironment& env,
+                    const SigninSettings& config, std::u16string target_key,
+                    const Rect& rect, std::optional<SiteEntry> entry);
 
   // Creates the window, hidden, owned by `owner`, and initialises it: the
   // hosted browser sized to the toast, navigating to `page_address`, the
@@ -87,36 +88,36 @@ public:
 
   // --- State ---
   Hwnd hwnd() const { return hwnd_; }
-  const std::u16string &target_key() const { return target_key_; }
+  const std::u16string& target_key() const { return target_key_; }
   // The entry copy's codes; empty texts without an entry.
   std::u16string channel_code() const;
   std::u16string site_key() const;
   std::u16string ctg_code() const;
-  const Rect &rect() const { return rect_; }
+  const Rect& rect() const { return rect_; }
   int64_t display_time() const { return display_time_; }
   bool first_document() const { return first_document_; }
   bool hidden() const { return hidden_; }
   int32_t alpha() const { return alpha_; }
   ComPtr<IWebBrowser> web_browser() const { return web_browser_; }
-  HostedBrowser *hosted_browser() const { return hosted_.get(); }
+  HostedBrowser* hosted_browser() const { return hosted_.get(); }
 
   // IWebBrowserEvents.
-  void BeforeNavigate2(IWebBrowser *browser, const Variant &url,
-                       const Bstr &post_data, bool *cancel) override;
-  void NavigateComplete2(IWebBrowser *browser, const Variant &url) override;
-  void DocumentComplete(IWebBrowser *browser, const Variant &url) override;
+  void BeforeNavigate2(IWebBrowser* browser, const Variant& url,
+                       const Bstr& post_data, bool* cancel) override;
+  void NavigateComplete2(IWebBrowser* browser, const Variant& url) override;
+  void DocumentComplete(IWebBrowser* browser, const Variant& url) override;
   void DownloadComplete() override;
   void WindowStateChanged(uint32_t flags, uint32_t valid_mask) override;
   void OnQuit() override;
-  void NavigateError(IWebBrowser *browser, const Variant &url,
-                     const Variant &frame, int32_t status_code,
-                     bool *cancel) override;
-  void WindowClosing(bool is_child_window, bool *cancel) override;
+  void NavigateError(IWebBrowser* browser, const Variant& url,
+                     const Variant& frame, int32_t status_code,
+                     bool* cancel) override;
+  void WindowClosing(bool is_child_window, bool* cancel) override;
 
   void FinalRelease();
 
-private:
-  std::optional<LRESULT> OnMessage(const Message &message);
+ private:
+  std::optional<LRESULT> OnMessage(const Message& message);
   void OnInitDialog(Hwnd hwnd);
   void OnTimer(uintptr_t id);
   void OnDestroy();
@@ -127,13 +128,12 @@ private:
   bool Fades(int32_t bit);
   void ApplyAlpha();
   void SetLayered(bool layered);
-  HookChain FilterHookMessage(Message &message);
-  bool IsOwnWindow(Hwnd h);
-  bool IsHostedBrowser(IWebBrowser *browser) const;
-  WindowManager &windows() { return env_.desktop.windows(); }
+  HookChain FilterHookMessage(Message& message);
+  bool IsHostedBrowser(IWebBrowser* browser) const;
+  WindowManager& windows() { return env_.desktop.windows(); }
 
   ViewWindowEnvironment env_;
-  const SigninSettings &config_;
+  const SigninSettings& config_;
   std::u16string target_key_;
   std::optional<SiteEntry> entry_;
   Rect rect_;
@@ -148,10 +148,10 @@ private:
   std::unique_ptr<HostedBrowser> hosted_;
   ComPtr<IWebBrowser> web_browser_;
   uint32_t sink_cookie_ = 0;
-  HookId hook_ = 0;
+  HostedDialogHook hook_;
   ComPtr<CToastPopupDialog> window_ref_;
 };
 
-} // namespace corvane
+}  // namespace corvane
 
-#endif // SIGNIN_TOAST_POPUP_H_
+#endif  // SIGNIN_TOAST_POPUP_H_

@@ -6,7 +6,7 @@
 
 namespace corvane {
 
-void ToastEntrySlot::Store(const SiteEntry &entry) {
+void ToastEntrySlot::Store(const SiteEntry& entry) {
   std::lock_guard<std::mutex> lock(mutex_);
   entry_ = entry;
 }
@@ -19,33 +19,28 @@ std::optional<SiteEntry> ToastEntrySlot::Take() {
 ToastPopupHost::~ToastPopupHost() { Close(); }
 
 Rect ToastPopupHost::ToastRect(Hwnd tab_window) {
-  WindowSystem &desktop = env_.windows.desktop;
+  WindowSystem& desktop = env_.windows.desktop;
   const Rect over =
       desktop.windows().GetWindowRect(tab_window).value_or(Rect{});
   Rect work = CMonitor(desktop.display(), env_.windows.screen, over).WorkArea();
-  if (work.IsEmpty())
-    work = env_.windows.screen.Get(desktop.display());
+  if (work.IsEmpty()) work = env_.windows.screen.Get(desktop.display());
   const Rect area = work.Inset(env_.config.toast_margin);
   return Rect{area.right - env_.config.toast_width,
               area.bottom - env_.config.toast_height, area.right, area.bottom};
 }
 
-HRESULT ToastPopupHost::Request(const Bstr &target_url,
-                                IWebBrowser *tab_browser,
+HRESULT ToastPopupHost::Request(const Bstr& target_url,
+                                IWebBrowser* tab_browser,
                                 ComPtr<IDispatch> external) {
   std::optional<SiteEntry> entry = env_.entries.Take();
-  if (env_.config.toast_enable == 0 || !tab_browser)
-    return S_FALSE;
-  if (target_url.str() == last_key_)
-    return S_FALSE;
+  if (env_.config.toast_enable == 0 || !tab_browser) return S_FALSE;
+  if (target_url.str() == last_key_) return S_FALSE;
   const int64_t now = env_.windows.desktop.loop().clock().UnixSeconds();
-  if (ToastsSuppressed(ReadSkipTime(env_.settings), now))
-    return S_FALSE;
+  if (ToastsSuppressed(ReadSkipTime(env_.settings), now)) return S_FALSE;
 
   Close();
   WindowId tab_window_id = 0;
-  if (Failed(tab_browser->get_HWND(&tab_window_id)))
-    return S_FALSE;
+  if (Failed(tab_browser->get_HWND(&tab_window_id))) return S_FALSE;
   const Hwnd tab_window = HwndFromWindowId(tab_window_id);
   if (!tab_window || !env_.windows.desktop.windows().IsWindow(tab_window)) {
     return S_FALSE;
@@ -64,8 +59,7 @@ HRESULT ToastPopupHost::Request(const Bstr &target_url,
 }
 
 HRESULT ToastPopupHost::Close() {
-  if (!toast_)
-    return S_OK;
+  if (!toast_) return S_OK;
   ComPtr<CToastPopupDialog> toast = std::move(toast_);
   toast_ = nullptr;
   toast->DestroyWindow();
@@ -73,50 +67,40 @@ HRESULT ToastPopupHost::Close() {
 }
 
 HRESULT ToastPopupHost::SetDisplayTime(intptr_t ms) {
-  if (toast_)
-    toast_->SetDisplayTime(ms);
+  if (toast_) toast_->SetDisplayTime(ms);
   return S_OK;
 }
 
 HRESULT ToastPopupHost::Resize(int32_t width, int32_t height) {
-  if (toast_)
-    toast_->Resize(width, height);
+  if (toast_) toast_->Resize(width, height);
   return S_OK;
 }
 
 HRESULT ToastPopupHost::HideNow() {
-  if (toast_)
-    toast_->HideNow();
+  if (toast_) toast_->HideNow();
   return S_OK;
 }
 
-HRESULT ToastPopupHost::GetChannelId(Bstr *out) {
-  if (!out)
-    return E_POINTER;
-  if (toast_)
-    *out = Bstr(toast_->channel_code());
+HRESULT ToastPopupHost::GetChannelId(Bstr* out) {
+  if (!out) return E_POINTER;
+  if (toast_) *out = Bstr(toast_->channel_code());
   return S_OK;
 }
 
-HRESULT ToastPopupHost::GetSiteUrl(Bstr *out) {
-  if (!out)
-    return E_POINTER;
-  if (toast_)
-    *out = Bstr(toast_->site_key());
+HRESULT ToastPopupHost::GetSiteUrl(Bstr* out) {
+  if (!out) return E_POINTER;
+  if (toast_) *out = Bstr(toast_->site_key());
   return S_OK;
 }
 
-HRESULT ToastPopupHost::GetCtgCode(Bstr *out) {
-  if (!out)
-    return E_POINTER;
-  if (toast_)
-    *out = Bstr(toast_->ctg_code());
+HRESULT ToastPopupHost::GetCtgCode(Bstr* out) {
+  if (!out) return E_POINTER;
+  if (toast_) *out = Bstr(toast_->ctg_code());
   return S_OK;
 }
 
 void ToastPopupHost::OnWindowStateChanged(uint32_t flags) {
-  if (flags != 3)
-    Close();
+  if (flags != 3) Close();
 }
 
-} // namespace corvane
+}  // namespace corvane

@@ -31,12 +31,12 @@
 namespace corvane {
 
 class ToastEntrySlot {
-public:
-  void Store(const SiteEntry &entry);
+ public:
+  void Store(const SiteEntry& entry);
   // The stored row, and the slot is empty afterwards.
   std::optional<SiteEntry> Take();
 
-private:
+ private:
   std::mutex mutex_;
   std::optional<SiteEntry> entry_;
 };
@@ -45,17 +45,17 @@ private:
 struct ToastEnvironment {
   ViewWindowEnvironment windows;
   // The per-user store that holds SkipTime.
-  SettingsStore &settings;
+  SettingsStore& settings;
   // TP_* values (read at each request).
-  const SigninSettings &config;
-  ToastEntrySlot &entries;
+  const SigninSettings& config;
+  ToastEntrySlot& entries;
 };
 
 class ToastPopupHost {
-public:
-  explicit ToastPopupHost(const ToastEnvironment &env) : env_(env) {}
-  ToastPopupHost(const ToastPopupHost &) = delete;
-  ToastPopupHost &operator=(const ToastPopupHost &) = delete;
+ public:
+  explicit ToastPopupHost(const ToastEnvironment& env) : env_(env) {}
+  ToastPopupHost(const ToastPopupHost&) = delete;
+  ToastPopupHost& operator=(const ToastPopupHost&) = delete;
   ~ToastPopupHost();
 
   // A toast for the site `target_url` (a site key) of the tab shown by
@@ -65,7 +65,7 @@ public:
   // S_OK when a toast was created; S_FALSE when toasts are off, the key is
   // the last one toasted in this tab, SkipTime lies ahead, or there is no
   // tab window.
-  HRESULT Request(const Bstr &target_url, IWebBrowser *tab_browser,
+  HRESULT Request(const Bstr& target_url, IWebBrowser* tab_browser,
                   ComPtr<IDispatch> external);
   // Destroys the toast's window and the toast, if any.
   HRESULT Close();
@@ -74,16 +74,16 @@ public:
   HRESULT Resize(int32_t width, int32_t height);
   HRESULT HideNow();
   // The toast's entry codes; without a toast *out is left as it is.
-  HRESULT GetChannelId(Bstr *out);
-  HRESULT GetSiteUrl(Bstr *out);
-  HRESULT GetCtgCode(Bstr *out);
+  HRESULT GetChannelId(Bstr* out);
+  HRESULT GetSiteUrl(Bstr* out);
+  HRESULT GetCtgCode(Bstr* out);
   // The tab's window state changed (3: visible and enabled).
   void OnWindowStateChanged(uint32_t flags);
 
-  CToastPopupDialog *toast() const { return toast_.get(); }
-  const std::u16string &last_key() const { return last_key_; }
+  CToastPopupDialog* toast() const { return toast_.get(); }
+  const std::u16string& last_key() const { return last_key_; }
 
-private:
+ private:
   // The toast's rectangle for a tab window: the bottom-right corner of its
   // monitor's work area less TP_MARGIN.
   Rect ToastRect(Hwnd tab_window);
@@ -93,6 +93,6 @@ private:
   std::u16string last_key_;
 };
 
-} // namespace corvane
+}  // namespace corvane
 
-#endif // SIGNIN_TOAST_POPUP_HOST_H_
+#endif  // SIGNIN_TOAST_POPUP_HOST_H_

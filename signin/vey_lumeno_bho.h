@@ -29,11 +29,12 @@
 #include <string>
 
 #include "base/com/com_object.h"
+#include "base/com/site_interfaces.h"
 #include "base/keys/crypto_keys.h"
+#include "core/module/browser_event_sink.h"
 #include "core/module/object_safety.h"
 #include "core/net/service_context.h"
 #include "core/popup/monitor.h"
-#include "base/com/site_interfaces.h"
 #include "platform/api/page/page.h"
 #include "platform/api/settings_store.h"
 #include "platform/api/uuid_source.h"
@@ -135,6 +136,9 @@ class CVeyLumenoBho : public ComClass<CVeyLumenoBho, IVeyLumenoBho,
   // --- Browser events (through the internal sink) ---
   void OnBeforeNavigate2(IWebBrowser* browser, const Variant& url);
   void OnNavigateComplete2(IWebBrowser* browser, const Variant& url);
+  // Nothing: the document handler publishes the page's script object
+  // itself once it has found a sign-in form.
+  void OnDocumentComplete(IWebBrowser*, const Variant&) {}
   void OnDownloadComplete();
   void OnWindowStateChanged(uint32_t flags);
   void OnQuit() { Deinitialize(); }
@@ -158,8 +162,6 @@ class CVeyLumenoBho : public ComClass<CVeyLumenoBho, IVeyLumenoBho,
   int32_t open_type() const { return open_type_; }
 
  private:
-  class EventSink;
-
   // Deinitialize without holding a reference (also run by FinalRelease).
   void Shutdown();
   void DetachAll();
@@ -179,7 +181,7 @@ class CVeyLumenoBho : public ComClass<CVeyLumenoBho, IVeyLumenoBho,
   Hwnd tab_window_;
   uint32_t sink_cookie_ = 0;
   bool sink_connected_ = false;
-  ComPtr<EventSink> sink_;
+  ComPtr<BrowserEventSink<CVeyLumenoBho>> sink_;
   HandlerMap handlers_;
   ComPtr<vey::CDocumentEventHandler> current_handler_;
   ControllerHandles handles_;

@@ -22,8 +22,8 @@
 
 #include "base/com/com_object.h"
 #include "base/com/site_interfaces.h"
-#include "platform/api/window/message_box.h"
 #include "platform/api/page/shell_browser.h"
+#include "platform/api/window/message_box.h"
 #include "signin/vey_lumeno_interfaces.h"
 #include "signin/window_registry.h"
 

@@ -1,6 +1,9 @@
 #include "signin/vey_script.h"
 
+#include <functional>
+
 #include "base/com/dispatch_table.h"
+#include "core/module/script_args.h"
 #include "signin/web_view_container_external.h"
 
 namespace corvane {
@@ -27,87 +30,21 @@ constexpr VeyMember kMembers[] = {
     {u"CloseIconBar", 15, VeyAccess::kAnyPage},
 };
 
-bool ReadText(const Variant& v, Bstr* out) {
-  if (const Bstr* text = v.AsBstr()) {
-    *out = *text;
-    return true;
-  }
-  if (v.is_empty() || v.is_null()) {
-    *out = Bstr::Null();
-    return true;
-  }
-  return false;
-}
-
-bool ReadLong(const Variant& v, int32_t* out) {
-  if (auto i = v.AsI4()) {
-    *out = *i;
-    return true;
-  }
-  if (auto b = v.AsBool()) {
-    *out = *b ? 1 : 0;
-    return true;
-  }
-  if (auto p = v.AsIntPtr()) {
-    *out = static_cast<int32_t>(*p);
-    return true;
-  }
-  return false;
-}
-
-bool ReadLongPtr(const Variant& v, intptr_t* out) {
-  if (auto p = v.AsIntPtr()) {
-    *out = *p;
-    return true;
-  }
-  if (auto i = v.AsI4()) {
-    *out = *i;
-    return true;
-  }
-  return false;
-}
-
-bool ReadObject(const Variant& v, ComPtr<IUnknown>* out) {
-  if (v.type() == VarType::kDispatch) {
-    *out = ComPtr<IUnknown>(v.AsDispatch().get());
-    return true;
-  }
-  if (v.is_empty() || v.is_null()) {
-    *out = nullptr;
-    return true;
-  }
-  return false;
-}
+using script_args::LongResult;
+using script_args::NoArgs;
+using script_args::OneLongPtr;
+using script_args::OneObject;
+using script_args::OneText;
+using script_args::ReadLongPtr;
+using script_args::ReadText;
+using script_args::TextResult;
 
 using Addon = IVeyLumenoBho;
 
-HRESULT NoArgs(Args args, HRESULT (Addon::*call)(), Addon& a) {
-  return args.empty() ? (a.*call)() : DISP_E_BADPARAMCOUNT;
-}
-
-HRESULT OneObject(Args args, HRESULT (Addon::*call)(IUnknown*), Addon& a) {
-  if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
-  ComPtr<IUnknown> object;
-  if (!ReadObject(args[0], &object)) return DISP_E_TYPEMISMATCH;
-  return (a.*call)(object.get());
-}
-
-HRESULT OneLongPtr(Args args, HRESULT (Addon::*call)(intptr_t), Addon& a) {
-  if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
-  intptr_t value = 0;
-  if (!ReadLongPtr(args[0], &value)) return DISP_E_TYPEMISMATCH;
-  return (a.*call)(value);
-}
-
-// A getter whose text result is handed to the script only when the member
-// set one (the toast getters leave it untouched without a toast).
-HRESULT TextResult(Args args, Variant* result, HRESULT (Addon::*call)(Bstr*),
-                   Addon& a) {
-  if (!args.empty()) return DISP_E_BADPARAMCOUNT;
-  Bstr out;
-  HRESULT hr = (a.*call)(&out);
-  if (Succeeded(hr)) *result = Variant(std::move(out));
-  return hr;
+// The add-on's member bound to the object, as a call shape wants it.
+template <class Member>
+auto Bound(Member member, Addon& a) {
+  return std::bind_front(member, &a);
 }
 
 using Table = DispatchTable<Addon>;
@@ -116,11 +53,11 @@ const Table& VeyTable() {
   static const Table kTable({
       {u"Deinitialize", VeyDispId(0),
        [](Addon& a, Args args, Variant*) {
-         return NoArgs(args, &Addon::Deinitialize, a);
+         return NoArgs(args, Bound(&Addon::Deinitialize, a));
        }},
       {u"Exec", VeyDispId(1),
        [](Addon& a, Args args, Variant*) {
-         return OneLongPtr(args, &Addon::Exec, a);
+         return OneLongPtr(args, Bound(&Addon::Exec, a));
        }},
       {u"PutAccountInfo", VeyDispId(2),
        [](Addon& a, Args args, Variant*) {
@@ -135,67 +72,57 @@ const Table& VeyTable() {
        }},
       {u"StartClient", VeyDispId(3),
        [](Addon& a, Args args, Variant*) {
-         return OneObject(args, &Addon::StartClient, a);
+         return OneObject(args, Bound(&Addon::StartClient, a));
        }},
       {u"GetPopupOpenType", VeyDispId(4),
        [](Addon& a, Args args, Variant* r) {
-         if (!args.empty()) return DISP_E_BADPARAMCOUNT;
-         int32_t type = 0;
-         HRESULT hr = a.GetPopupOpenType(&type);
-         if (Succeeded(hr)) *r = Variant(type);
-         return hr;
+         return LongResult(args, r, Bound(&Addon::GetPopupOpenType, a));
        }},
       {u"GetToastPopupChannelID", VeyDispId(5),
        [](Addon& a, Args args, Variant* r) {
-         return TextResult(args, r, &Addon::GetToastPopupChannelID, a);
+         return TextResult(args, r, Bound(&Addon::GetToastPopupChannelID, a));
        }},
       {u"GetToastPopupSiteUrl", VeyDispId(6),
        [](Addon& a, Args args, Variant* r) {
-         return TextResult(args, r, &Addon::GetToastPopupSiteUrl, a);
+         return TextResult(args, r, Bound(&Addon::GetToastPopupSiteUrl, a));
        }},
       {u"GetToastPopupCtgCode", VeyDispId(7),
        [](Addon& a, Args args, Variant* r) {
-         return TextResult(args, r, &Addon::GetToastPopupCtgCode, a);
+         return TextResult(args, r, Bound(&Addon::GetToastPopupCtgCode, a));
        }},
       {u"ToastPopupWindow", VeyDispId(8),
        [](Addon& a, Args args, Variant*) {
-         if (args.size() != 1) return DISP_E_BADPARAMCOUNT;
-         Bstr url;
-         if (!ReadText(args[0], &url)) return DISP_E_TYPEMISMATCH;
-         return a.ToastPopupWindow(url);
+         return OneText(args, Bound(&Addon::ToastPopupWindow, a));
        }},
       {u"ToastPopupClose", VeyDispId(9),
        [](Addon& a, Args args, Variant*) {
-         return NoArgs(args, &Addon::ToastPopupClose, a);
+         return NoArgs(args, Bound(&Addon::ToastPopupClose, a));
        }},
       {u"ToastPopupDisplayTime", VeyDispId(10),
        [](Addon& a, Args args, Variant*) {
-         return OneLongPtr(args, &Addon::ToastPopupDisplayTime, a);
+         return OneLongPtr(args, Bound(&Addon::ToastPopupDisplayTime, a));
        }},
       {u"ToastPopupSkipMinute", VeyDispId(11),
        [](Addon& a, Args args, Variant*) {
-         return OneLongPtr(args, &Addon::ToastPopupSkipMinute, a);
+         return OneLongPtr(args, Bound(&Addon::ToastPopupSkipMinute, a));
        }},
       {u"ToastPopupStartClient", VeyDispId(12),
        [](Addon& a, Args args, Variant*) {
-         return OneObject(args, &Addon::ToastPopupStartClient, a);
+         return OneObject(args, Bound(&Addon::ToastPopupStartClient, a));
        }},
       {u"ToastPopupResizeWindow", VeyDispId(13),
        [](Addon& a, Args args, Variant*) {
-         if (args.size() != 2) return DISP_E_BADPARAMCOUNT;
-         int32_t w = 0, h = 0;
-         if (!ReadLong(args[0], &w) || !ReadLong(args[1], &h)) {
-           return DISP_E_TYPEMISMATCH;
-         }
-         return a.ToastPopupResizeWindow(w, h);
+         return script_args::Longs<2>(args, [&](int32_t* v) {
+           return a.ToastPopupResizeWindow(v[0], v[1]);
+         });
        }},
       {u"DocumentEventHandlerClose", VeyDispId(14),
        [](Addon& a, Args args, Variant*) {
-         return OneObject(args, &Addon::DocumentEventHandlerClose, a);
+         return OneObject(args, Bound(&Addon::DocumentEventHandlerClose, a));
        }},
       {u"CloseIconBar", VeyDispId(15),
        [](Addon& a, Args args, Variant*) {
-         return OneObject(args, &Addon::CloseIconBar, a);
+         return OneObject(args, Bound(&Addon::CloseIconBar, a));
        }},
   });
   return kTable;

@@ -182,6 +182,23 @@ TEST_F(WebViewContainerTest, ScriptsOpenTheViewByName) {
   const Variant wrong[] = {Variant(u"bho"), args[1], args[2], args[3], args[4]};
   EXPECT_EQ(container_->Invoke(id, DISPATCH_METHOD, wrong, nullptr),
             DISP_E_TYPEMISMATCH);
+  // A bool is no window and no controller handle (true would read as 1);
+  // the caller's number (a long) may still be one.
+  const Variant bool_window[] = {args[0], Variant(true), args[2], args[3],
+                                 args[4]};
+  const Variant bool_handle[] = {args[0], args[1], args[2], args[3],
+                                 Variant(true)};
+  for (const auto& refused : {std::span<const Variant>(bool_window),
+                              std::span<const Variant>(bool_handle)}) {
+    EXPECT_EQ(container_->Invoke(id, DISPATCH_METHOD, refused, nullptr),
+              DISP_E_TYPEMISMATCH);
+  }
+  const Variant bool_caller[] = {args[0], args[1], args[2],
+                                 args[3], args[4], Variant(true)};
+  ASSERT_EQ(container_->GetIDsOfNames(u"ShowWebViewer_V2", &id), S_OK);
+  EXPECT_EQ(container_->Invoke(id, DISPATCH_METHOD, bool_caller, nullptr),
+            S_OK);
+  EXPECT_EQ(container_->main_view()->caller(), 1);
 }
 
 TEST_F(WebViewContainerTest, MembersHaveTheirDispIdsInDeclarationOrder) {

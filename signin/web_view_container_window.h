@@ -27,16 +27,16 @@
 namespace corvane {
 
 class BrowserPopupWindow {
-public:
+ public:
   static constexpr int32_t kBrowserControlId = 1;
   static constexpr uintptr_t kBusyTimerId = 1;
   static constexpr int64_t kBusyPollMs = 100;
   static constexpr char16_t kClassName[] = u"VeyLumenoBrowserWindow";
 
-  BrowserPopupWindow(WindowSystem &desktop, HostedBrowserHost &browsers);
+  BrowserPopupWindow(WindowSystem& desktop, HostedBrowserHost& browsers);
   ~BrowserPopupWindow();
-  BrowserPopupWindow(const BrowserPopupWindow &) = delete;
-  BrowserPopupWindow &operator=(const BrowserPopupWindow &) = delete;
+  BrowserPopupWindow(const BrowserPopupWindow&) = delete;
+  BrowserPopupWindow& operator=(const BrowserPopupWindow&) = delete;
 
   // Makes the window width x height at `top_left`, navigates it to `url`,
   // shows it and starts waiting for the page to load; `opener` (may be
@@ -51,13 +51,13 @@ public:
   // True once the opener was handed to the page (or given up on).
   bool opener_set() const { return opener_done_; }
 
-private:
-  std::optional<LRESULT> OnMessage(const Message &message);
+ private:
+  std::optional<LRESULT> OnMessage(const Message& message);
   void PollBusy();
-  WindowManager &windows() const { return desktop_.windows(); }
+  WindowManager& windows() const { return desktop_.windows(); }
 
-  WindowSystem &desktop_;
-  HostedBrowserHost &browsers_;
+  WindowSystem& desktop_;
+  HostedBrowserHost& browsers_;
   Hwnd hwnd_;
   std::unique_ptr<HostedBrowser> hosted_;
   ComPtr<IWebBrowser> web_browser_;
@@ -65,6 +65,6 @@ private:
   bool opener_done_ = false;
 };
 
-} // namespace corvane
+}  // namespace corvane
 
-#endif // SIGNIN_WEB_VIEW_CONTAINER_WINDOW_H_
+#endif  // SIGNIN_WEB_VIEW_CONTAINER_WINDOW_H_

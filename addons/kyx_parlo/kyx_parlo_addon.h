@@ -17,9 +17,9 @@
 
 #include "addons/kyx_parlo/kyx_parlo_library.h"
 #include "base/com/com_object.h"
+#include "base/com/site_interfaces.h"
 #include "core/module/object_safety.h"
 #include "formfill/kyx_parlo_bho.h"
-#include "base/com/site_interfaces.h"
 #include "platform/api/addon_host.h"
 
 namespace corvane {

@@ -18,8 +18,8 @@
 
 #include "addons/vey_lumeno/vey_lumeno_library.h"
 #include "base/com/com_object.h"
-#include "core/module/object_safety.h"
 #include "base/com/site_interfaces.h"
+#include "core/module/object_safety.h"
 #include "platform/api/addon_host.h"
 #include "signin/vey_lumeno_bho.h"
 

@@ -1,6 +1,7 @@
 // The browser's hosting interfaces that an add-on object answers: the site
 // it is given (IObjectWithSite) and the safety options of its script
-// interface (IObjectSafety).
+// interface (IObjectSafety; the add-on objects keep their options in an
+// ObjectSafetyOptions).
 //
 // Interfaces only; implemented by the add-on object, called on the tab's
 // thread.
@@ -26,10 +27,6 @@ class IObjectWithSite : public IUnknown {
  protected:
   ~IObjectWithSite() = default;
 };
-
-// Safety option bits.
-inline constexpr uint32_t kInterfaceSafeForUntrustedCaller = 0x1;
-inline constexpr uint32_t kInterfaceSafeForUntrustedData = 0x2;
 
 class IObjectSafety : public IUnknown {
  public:

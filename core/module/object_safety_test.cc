@@ -4,20 +4,10 @@
 
 #include "base/com/com_object.h"
 #include "base/com/variant.h"
+#include "core/module/scriptable_test_support.h"
 
 namespace corvane {
 namespace {
-
-class CScriptable : public ComClass<CScriptable, IDispatch> {
- public:
-  HRESULT GetIDsOfNames(std::u16string_view, DISPID*) override {
-    return DISP_E_UNKNOWNNAME;
-  }
-  HRESULT Invoke(DISPID, uint16_t, std::span<const Variant>,
-                 Variant*) override {
-    return DISP_E_MEMBERNOTFOUND;
-  }
-};
 
 constexpr IID kOther = MakeGuid("44444444-5555-6666-7777-888888888888");
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/popup/fit_hosted_control.h"
+#include "core/popup/hosted_dialog_hook.h"
 #include "core/popup/loading_picture.h"
 #include "platform/api/page/html_document.h"
 
@@ -267,38 +268,22 @@ Rect CPopupDialog::TitleArea() {
               window->right - title_margin_.right, top + title_margin_.height};
 }
 
-bool CPopupDialog::IsOwnWindow(Hwnd h) {
-  for (int depth = 0; h && depth < 64; ++depth) {
-    if (h == hwnd_) return true;
-    h = windows().GetParent(h);
-  }
-  return false;
-}
-
 HookChain CPopupDialog::FilterHookMessage(Message& message) {
   if (!hwnd_ || !in_place_active_ || !hosted_) return HookChain::kCallNext;
-  if (!IsOwnWindow(message.hwnd)) return HookChain::kCallNext;
-  switch (message.message) {
-    case WM_KEYDOWN:
-      if (message.wparam == VK_TAB) {
-        hosted_->TranslateAccelerator(message);
-        message.message = WM_NULL;
-      }
-      return HookChain::kCallNext;
-    case WM_MOUSEWHEEL:
-      if (!mouse_wheel_enabled_) message.message = WM_NULL;
-      return HookChain::kCallNext;
-    case WM_LBUTTONDOWN:
-      if (floating_ && TitleArea().ContainsStrictly(message.pt)) {
-        windows().PostMessage(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION,
-                              MakeLparam(message.pt.x, message.pt.y));
-        message.message = WM_NULL;
-        return HookChain::kStop;
-      }
-      return HookChain::kCallNext;
-    default:
-      return HookChain::kCallNext;
+  if (!IsDialogWindow(windows(), hwnd_, message.hwnd)) {
+    return HookChain::kCallNext;
   }
+  if (FilterHostedPageKeys(*hosted_, message, mouse_wheel_enabled_)) {
+    return HookChain::kCallNext;
+  }
+  if (message.message == WM_LBUTTONDOWN && floating_ &&
+      TitleArea().ContainsStrictly(message.pt)) {
+    windows().PostMessage(hwnd_, WM_NCLBUTTONDOWN, HTCAPTION,
+                          MakeLparam(message.pt.x, message.pt.y));
+    message.message = WM_NULL;
+    return HookChain::kStop;
+  }
+  return HookChain::kCallNext;
 }
 
 bool CPopupDialog::IsHostedBrowser(IWebBrowser* browser) const {

@@ -154,8 +154,6 @@ class CPopupDialog : public ComClass<CPopupDialog, IWebBrowserEvents> {
   void ResizeClient(int32_t width, int32_t height);
   void SwitchBackFromLoadingPicture();
   bool IsHostedBrowser(IWebBrowser* browser) const;
-  // h is the popup or one of its descendants.
-  bool IsOwnWindow(Hwnd h);
   WindowManager& windows() { return env_.desktop.windows(); }
 
   PopupEnvironment env_;
