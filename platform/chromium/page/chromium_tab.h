@@ -21,6 +21,13 @@
 // the browser reports it; a call whose claimed origin differs, or that names no
 // published object or member, is rejected.
 //
+// Where each frame is in its navigation is a FrameNavigation, moved on only
+// by Transition (frame_navigation.h, the states and their order): the tab
+// turns the sessions' events into navigation events, and carries out what
+// each transition returns (raising the events above, committing the
+// ancestors, asking for worlds, ending the held events' wait). Which world
+// belongs to which document stays here.
+//
 // Ownership: the host owns the tab (shared); the browser objects and
 // documents refer to it weakly. Threads: Attach, AttachFrameTarget,
 // OwnsSession and DetachSession may be called from any thread (the
