@@ -119,8 +119,6 @@ struct NavigationEffect {
   std::string url;
   std::string loader;
   bool document_complete = false;
-
-  bool operator==(const NavigationEffect&) const = default;
 };
 
 struct FrameNavigation {
