@@ -3,12 +3,17 @@
 // loopback server), attaches a ChromiumTab to every page target and its
 // out-of-process frames, and pumps the tab's loop until a condition holds
 // or a deadline passes; and recording sinks, listeners and script objects.
+// With CORVANE_DEVTOOLS_RECORD=<file> set, every target attached and every
+// event of the tab's sessions is appended to the file as JSON lines, in the
+// form the scripted fake session replays (devtools_replay.h).
 #ifndef BROWSER_PAGE_CHROMIUM_PAGE_TEST_SUPPORT_H_
 #define BROWSER_PAGE_CHROMIUM_PAGE_TEST_SUPPORT_H_
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -84,6 +89,59 @@ class CBrowserEventLog : public ComClass<CBrowserEventLog, IWebBrowserEvents> {
   }
 };
 
+// Appends a tab's protocol stream to a file as replayable JSON lines:
+// {"attach":{"session","target","type"}} and {"on","event","params"}.
+// Thread-safe (attachments come on the reader thread, events on the loop).
+class ProtocolRecorder : public std::enable_shared_from_this<ProtocolRecorder> {
+ public:
+  // Null when CORVANE_DEVTOOLS_RECORD is not set.
+  static std::shared_ptr<ProtocolRecorder> FromEnvironment() {
+    const char* path = std::getenv("CORVANE_DEVTOOLS_RECORD");
+    if (!path || !*path) return nullptr;
+    return std::make_shared<ProtocolRecorder>(path);
+  }
+  explicit ProtocolRecorder(const std::string& path)
+      : out_(path, std::ios::app) {}
+
+  void RecordDetach(const DevToolsSession& session) {
+    Json::Value line(Json::objectValue);
+    line["detach"] = session.session_id();
+    Write(line);
+  }
+  void Record(const std::shared_ptr<DevToolsSession>& session) {
+    Json::Value attach(Json::objectValue);
+    attach["session"] = session->session_id();
+    attach["target"] = session->target_id();
+    attach["type"] = session->target_type();
+    Json::Value line(Json::objectValue);
+    line["attach"] = attach;
+    Write(line);
+    std::weak_ptr<ProtocolRecorder> weak = weak_from_this();
+    const std::string id = session->session_id();
+    session->Subscribe("", [weak, id](const DevToolsEvent& event) {
+      auto recorder = weak.lock();
+      if (!recorder) return;
+      Json::Value line(Json::objectValue);
+      line["on"] = id;
+      line["event"] = event.method;
+      line["params"] = event.params;
+      recorder->Write(line);
+    });
+  }
+
+ private:
+  void Write(const Json::Value& line) {
+    Json::StreamWriterBuilder builder;
+    builder["indentation"] = "";
+    std::lock_guard<std::mutex> lock(mutex_);
+    out_ << Json::writeString(builder, line) << "\n";
+    out_.flush();
+  }
+
+  std::mutex mutex_;
+  std::ofstream out_;
+};
+
 // Records onpropertychange as "<id of the element>.<property>".
 class CChangeLog : public ComClass<CChangeLog, IHtmlDocumentEvents> {
  public:
@@ -155,10 +213,12 @@ class ChromiumPageTest : public ::testing::Test {
       const std::string type = info["type"].asString();
       if (type == "page") {
         tabs_.push_back(ChromiumTab::Attach(session, loop_));
+        if (recorder_) recorder_->Record(session);
       } else if (type == "iframe" && parent) {
         for (const auto& tab : tabs_) {
           if (tab->OwnsSession(parent->session_id())) {
             tab->AttachFrameTarget(session);
+            if (recorder_) recorder_->Record(session);
           }
         }
       }
@@ -167,6 +227,7 @@ class ChromiumPageTest : public ::testing::Test {
       std::lock_guard<std::mutex> lock(mutex_);
       for (const auto& tab : tabs_) {
         if (tab->OwnsSession(session->session_id())) {
+          if (recorder_) recorder_->RecordDetach(*session);
           tab->DetachSession(session->session_id());
         }
       }
@@ -309,6 +370,8 @@ class ChromiumPageTest : public ::testing::Test {
   RealMessageLoop loop_{clock_};
   std::vector<std::string> protocol_log_;
   std::vector<std::string> browser_log_;
+  std::shared_ptr<ProtocolRecorder> recorder_ =
+      ProtocolRecorder::FromEnvironment();
   std::mutex mutex_;
   std::vector<std::shared_ptr<ChromiumTab>> tabs_;
   std::unique_ptr<ChromiumBrowser> chromium_;

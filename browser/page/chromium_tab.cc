@@ -185,14 +185,70 @@ void ChromiumTab::ReplayHeld() {
   }
 }
 
-bool ChromiumTab::AwaitsNewDocument(const Frame& frame) const {
-  return frame.before_fired && !frame.wait_given_up && !HasNewDocument(frame);
+DocumentFacts ChromiumTab::FactsOf(const Frame& frame) const {
+  DocumentFacts facts;
+  facts.serial = frame.document ? frame.document_serial : 0;
+  facts.open = frame.document && !frame.document->closed();
+  facts.has_main = frame.document_has_main;
+  facts.real_origin = IsRealOrigin(frame.origin);
+  return facts;
 }
 
-bool ChromiumTab::HasNewDocument(const Frame& frame) const {
-  return frame.document && !frame.document->closed() &&
-         frame.document_has_main &&
-         frame.document.get() != frame.document_at_start;
+bool ChromiumTab::AwaitsNewDocument(const Frame& frame) const {
+  return frame.navigation.AwaitsNewDocument(FactsOf(frame));
+}
+
+void ChromiumTab::Step(Frame& frame, const NavigationEvent& event) {
+  NavigationStep step = Transition(frame.navigation, event, FactsOf(frame));
+  frame.navigation = std::move(step.next);
+  bool cancelled = false;
+  for (const NavigationEffect& effect : step.effects) {
+    if (closed_) return;
+    cancelled = Apply(frame, effect) || cancelled;
+  }
+  if (cancelled && event.kind == NavigationEvent::Kind::kStarted &&
+      frame.session) {
+    Step(frame, {NavigationEvent::Kind::kCancelled});
+  }
+}
+
+bool ChromiumTab::Apply(Frame& frame, const NavigationEffect& effect) {
+  using Kind = NavigationEffect::Kind;
+  switch (effect.kind) {
+    case Kind::kCommitAncestors:
+      CommitAncestors(frame);
+      return false;
+    case Kind::kBeforeNavigate: {
+      ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
+      const Variant url(ToWide(effect.url));
+      bool cancel = false;
+      for (const auto& sink : Sinks()) {
+        sink->BeforeNavigate2(browser.get(), url, Bstr(), &cancel);
+      }
+      return cancel;
+    }
+    case Kind::kStopLoading:
+      frame.session->Send("Page.stopLoading", Json::Value(), nullptr);
+      return false;
+    case Kind::kEndWait:
+      if (frame.id == awaited_frame_) awaited_frame_.clear();
+      return false;
+    case Kind::kNavigateComplete: {
+      ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
+      const Variant url(ToWide(effect.url));
+      for (const auto& sink : Sinks()) {
+        sink->NavigateComplete2(browser.get(), url);
+      }
+      return false;
+    }
+    case Kind::kComplete:
+      Complete(frame, effect.url, effect.document_complete);
+      return false;
+    case Kind::kAskWorlds:
+      AskWorlds(frame, effect.loader);
+      return false;
+  }
+  return false;
 }
 
 bool ChromiumTab::MustWait(const DevToolsEvent& event) {
@@ -266,18 +322,28 @@ void ChromiumTab::Dispatch(const std::shared_ptr<DevToolsSession>& session,
     frame.parent_id = JsonStringField(params, "parentFrameId");
   } else if (method == "Page.frameStartedNavigating") {
     if (!IsSameDocument(JsonStringField(params, "navigationType"))) {
-      FrameOf(JsonStringField(params, "frameId"), session);
-      OnStartedNavigating(params);
+      Step(FrameOf(JsonStringField(params, "frameId"), session),
+           {NavigationEvent::Kind::kStarted, JsonStringField(params, "url"),
+            JsonStringField(params, "loaderId")});
     }
   } else if (method == "Page.frameNavigated") {
     OnNavigated(session, JsonField(params, "frame"));
   } else if (method == "Page.frameStartedLoading") {
-    FrameOf(JsonStringField(params, "frameId"), session).loading = true;
+    Step(FrameOf(JsonStringField(params, "frameId"), session),
+         {NavigationEvent::Kind::kStartedLoading});
   } else if (method == "Page.lifecycleEvent") {
-    OnLifecycle(JsonStringField(params, "frameId"),
-                JsonStringField(params, "name"));
+    // The document's content loaded: a commit still waiting for the
+    // document's worlds is raised now.
+    const std::string name = JsonStringField(params, "name");
+    auto it = frames_.find(JsonStringField(params, "frameId"));
+    if ((name == "DOMContentLoaded" || name == "load") && it != frames_.end()) {
+      Step(it->second, {NavigationEvent::Kind::kContentLoaded});
+    }
   } else if (method == "Page.frameStoppedLoading") {
-    OnStoppedLoading(JsonStringField(params, "frameId"));
+    auto it = frames_.find(JsonStringField(params, "frameId"));
+    if (it != frames_.end()) {
+      Step(it->second, {NavigationEvent::Kind::kStoppedLoading});
+    }
   } else if (method == "Page.frameDetached") {
     OnDetached(JsonStringField(params, "frameId"),
                JsonStringField(params, "reason") == "swap");
@@ -288,7 +354,10 @@ ChromiumTab::Frame& ChromiumTab::FrameOf(
     const std::string& frame_id,
     const std::shared_ptr<DevToolsSession>& session) {
   Frame& frame = frames_[frame_id];
-  if (frame.id.empty()) frame.id = frame_id;
+  if (frame.id.empty()) {
+    frame.id = frame_id;
+    frame.navigation.top = frame_id == top_frame_id_;
+  }
   // A frame that moved into its own process reports on its own session
   // from then on; the frame's own target session wins.
   if (!frame.session || session->target_id() == frame_id) {
@@ -347,11 +416,7 @@ void ChromiumTab::OnContextCreated(
       frame.main_context = id;
       frame.main_session = session;
       frame.origin = JsonStringField(context, "origin");
-      if (frame.before_fired &&
-          (frame.navigated || IsRealOrigin(frame.origin))) {
-        Commit(frame,
-               frame.navigated ? frame.navigated_loader : frame.pending_loader);
-      }
+      Step(frame, {NavigationEvent::Kind::kMainWorldJoined});
       return;
     }
     frame.main_fresh = true;
@@ -385,16 +450,10 @@ void ChromiumTab::OnContextCreated(
   frame.document = std::make_shared<FrameDocument>(
       weak_from_this(), session, frame_id, contexts,
       main_here ? frame.origin : std::string(), bridge_name_, loop_);
-  frame.fresh_document = frame.before_fired ? frame.document.get() : nullptr;
+  frame.document_serial = next_document_serial_++;
   frame.document_has_main = main_here;
   frame.main_fresh = false;
-  // A document of the pending navigation: it has committed, whether or not
-  // the browser's commit event came first.
-  if (frame.before_fired && frame.document_has_main &&
-      (frame.navigated || IsRealOrigin(frame.origin))) {
-    Commit(frame,
-           frame.navigated ? frame.navigated_loader : frame.pending_loader);
-  }
+  Step(frame, {NavigationEvent::Kind::kDocumentMade});
 }
 
 void ChromiumTab::OnContextsCleared(
@@ -407,9 +466,10 @@ void ChromiumTab::OnContextsCleared(
     // worlds were made (their events came first): a document made for the
     // navigation under way, already of its site, is asked whether its
     // world is still there before it ends. Every other ends now.
-    const bool maybe_late = frame.document && !frame.document->closed() &&
-                            frame.document.get() == frame.fresh_document &&
-                            IsRealOrigin(frame.origin);
+    const bool maybe_late =
+        frame.document && !frame.document->closed() &&
+        frame.document_serial == frame.navigation.fresh_document &&
+        IsRealOrigin(frame.origin);
     if (!maybe_late) {
       frame.main_context = 0;
       frame.main_fresh = false;
@@ -559,102 +619,26 @@ void ChromiumTab::CommitAncestors(const Frame& frame) {
   // Outermost first.
   for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
     auto found = frames_.find(*it);
-    if (found != frames_.end() && found->second.before_fired) {
-      Commit(found->second, found->second.pending_loader);
+    if (found != frames_.end()) {
+      Step(found->second, {NavigationEvent::Kind::kDescendantReported});
     }
-  }
-}
-
-void ChromiumTab::OnStartedNavigating(const Json::Value& params) {
-  Frame& frame = frames_[JsonStringField(params, "frameId")];
-  CommitAncestors(frame);
-  frame.before_fired = true;
-  frame.stopped_early = false;
-  frame.navigated = false;
-  frame.wait_given_up = false;
-  frame.document_at_start = frame.document.get();
-  frame.fresh_document = nullptr;
-  frame.pending_url = JsonStringField(params, "url");
-  frame.pending_loader = JsonStringField(params, "loaderId");
-  ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
-  const Variant url(ToWide(frame.pending_url));
-  bool cancel = false;
-  for (const auto& sink : Sinks()) {
-    sink->BeforeNavigate2(browser.get(), url, Bstr(), &cancel);
-  }
-  if (cancel && frame.session) {
-    frame.before_fired = false;
-    frame.session->Send("Page.stopLoading", Json::Value(), nullptr);
   }
 }
 
 void ChromiumTab::OnNavigated(const std::shared_ptr<DevToolsSession>& session,
                               const Json::Value& info) {
-  const std::string frame_id = JsonStringField(info, "id");
-  Frame& frame = FrameOf(frame_id, session);
+  Frame& frame = FrameOf(JsonStringField(info, "id"), session);
   if (std::optional<std::string> parent =
           JsonString(JsonField(info, "parentId"))) {
     frame.parent_id = *parent;
   }
-  const std::string loader = JsonStringField(info, "loaderId");
-  const std::string url =
-      JsonStringField(info, "url") + JsonStringField(info, "urlFragment");
-  if (!loader.empty() && loader == frame.committed_loader) {
-    frame.url = url;  // raised already when its document appeared
-    return;
-  }
-  CommitAncestors(frame);
-  if (!frame.before_fired) {
-    ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
-    bool cancel = false;
-    for (const auto& sink : Sinks()) {
-      sink->BeforeNavigate2(browser.get(), Variant(ToWide(url)), Bstr(),
-                            &cancel);
-    }
-    // Unannounced: the old document's worlds are cleared before the commit
-    // is reported, so an open document here is the new one.
-    frame.before_fired = true;
-    frame.wait_given_up = false;
-    frame.document_at_start = nullptr;
-  }
-  frame.pending_url = url;
-  // Otherwise the new document's worlds follow, and the add-ons must find
-  // it at NavigateComplete2.
-  if (HasNewDocument(frame)) {
-    Commit(frame, loader);
-    return;
-  }
-  frame.navigated = true;
-  frame.navigated_loader = loader;
+  Step(frame,
+       {NavigationEvent::Kind::kNavigated,
+        JsonStringField(info, "url") + JsonStringField(info, "urlFragment"),
+        JsonStringField(info, "loaderId")});
 }
 
-void ChromiumTab::OnLifecycle(const std::string& frame_id,
-                              const std::string& name) {
-  if (name != "DOMContentLoaded" && name != "load") return;
-  auto it = frames_.find(frame_id);
-  if (it == frames_.end()) return;
-  Frame& frame = it->second;
-  if (frame.before_fired && frame.navigated) CommitWhenWorldsKnown(frame);
-}
-
-void ChromiumTab::CommitWhenWorldsKnown(Frame& frame) {
-  const std::string loader = frame.navigated_loader;
-  // A frame's document may well have no worlds yet when its content is
-  // loaded; only the top document's missing worlds are asked for.
-  if (frame.id != top_frame_id_) {
-    Commit(frame, loader);
-    return;
-  }
-  if (frame.worlds_asked_loader == loader) {
-    if (!frame.asking_worlds) Commit(frame, loader);
-    return;
-  }
-  // After a process swap the renderer sometimes reports none of a new
-  // document's worlds. Switching the session's runtime events off and on
-  // makes it report every world there is; the bindings go with the switch,
-  // so they are given again (the scripts that took them keep theirs).
-  frame.worlds_asked_loader = loader;
-  frame.asking_worlds = true;
+void ChromiumTab::AskWorlds(const Frame& frame, const std::string& loader) {
   const std::shared_ptr<DevToolsSession>& session = frame.session;
   session->Send("Runtime.disable", Json::Value(), nullptr);
   AddBindings(session);
@@ -665,68 +649,25 @@ void ChromiumTab::CommitWhenWorldsKnown(Frame& frame) {
                   if (!tab || tab->closed_) return;
                   auto it = tab->frames_.find(frame_id);
                   if (it == tab->frames_.end()) return;
-                  Frame& frame = it->second;
-                  if (frame.worlds_asked_loader != loader) return;
-                  frame.asking_worlds = false;
-                  if (frame.before_fired && frame.navigated &&
-                      frame.navigated_loader == loader) {
-                    tab->Commit(frame, loader);
-                  }
+                  tab->Step(it->second, {NavigationEvent::Kind::kWorldsAnswered,
+                                         "", loader});
                 });
 }
 
-void ChromiumTab::Commit(Frame& frame, const std::string& loader) {
-  CommitAncestors(frame);
-  frame.url = frame.pending_url;
-  frame.before_fired = false;
-  frame.navigated = false;
-  frame.document_at_start = nullptr;
-  if (frame.id == awaited_frame_) awaited_frame_.clear();
-  frame.committed_loader = loader;
-  frame.complete_pending = true;
+void ChromiumTab::Complete(Frame& frame, const std::string& url,
+                           bool document_complete) {
   ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
-  const Variant url(ToWide(frame.url));
-  for (const auto& sink : Sinks()) sink->NavigateComplete2(browser.get(), url);
-  if (frame.stopped_early) {
-    frame.stopped_early = false;
-    Complete(frame);
-  }
-}
-
-void ChromiumTab::OnStoppedLoading(const std::string& frame_id) {
-  auto it = frames_.find(frame_id);
-  if (it == frames_.end()) return;
-  Frame& frame = it->second;
-  frame.loading = false;
-  if (frame.before_fired && frame.navigated) {
-    // Committed, but the document's worlds never came: raise the commit
-    // once the browser was asked for them.
-    CommitWhenWorldsKnown(frame);
-  }
-  if (frame.before_fired) {
-    // Its commit has not been seen yet; complete when it is. Its frames'
-    // events wait no longer.
-    frame.stopped_early = true;
-    frame.wait_given_up = true;
-    if (frame.id == awaited_frame_) awaited_frame_.clear();
-    return;
-  }
-  Complete(frame);
-}
-
-void ChromiumTab::Complete(Frame& frame) {
-  const bool complete = frame.complete_pending;
-  frame.complete_pending = false;
-  ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
-  const Variant url(ToWide(frame.url));
   // The tab's download activity ended: the top frame stopped loading, or
   // a frame did while the rest of the tab was done (a frame added to a
   // loaded page).
   if (frame.id == top_frame_id_ || !IsLoading()) {
     for (const auto& sink : Sinks()) sink->DownloadComplete();
   }
-  if (!complete) return;
-  for (const auto& sink : Sinks()) sink->DocumentComplete(browser.get(), url);
+  if (!document_complete) return;
+  const Variant address(ToWide(url));
+  for (const auto& sink : Sinks()) {
+    sink->DocumentComplete(browser.get(), address);
+  }
 }
 
 void ChromiumTab::OnDetached(const std::string& frame_id, bool swapped) {
@@ -758,7 +699,7 @@ std::shared_ptr<FrameDocument> ChromiumTab::DocumentOfFrame(
 
 bool ChromiumTab::IsLoading() const {
   for (const auto& [id, frame] : frames_) {
-    if (frame.loading) return true;
+    if (frame.navigation.loading) return true;
   }
   return false;
 }

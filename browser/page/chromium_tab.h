@@ -21,6 +21,13 @@
 // the browser reports it; a call whose claimed origin differs, or that names no
 // published object or member, is rejected.
 //
+// Where each frame is in its navigation is a FrameNavigation, moved on only
+// by Transition (frame_navigation.h, the states and their order): the tab
+// turns the sessions' events into navigation events, and carries out what
+// each transition returns (raising the events above, committing the
+// ancestors, asking for worlds, ending the held events' wait). Which world
+// belongs to which document stays here.
+//
 // Ownership: the host owns the tab (shared); the browser objects and
 // documents refer to it weakly. Threads: Attach, AttachFrameTarget,
 // OwnsSession and DetachSession may be called from any thread (the
@@ -46,6 +53,7 @@
 #include "platform/api/page/web_browser.h"
 #include "browser/devtools/devtools_session.h"
 #include "browser/page/frame_document.h"
+#include "browser/page/frame_navigation.h"
 
 namespace corvane {
 
@@ -129,6 +137,8 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
     std::string parent_id;
     std::shared_ptr<DevToolsSession> session;
     std::shared_ptr<FrameDocument> document;
+    // Names `document` for the navigation (see DocumentFacts); 0: none.
+    uint64_t document_serial = 0;
     ComPtr<CChromiumBrowser> browser;
     int main_context = 0;
     // The session that reported main_context: a context id means something
@@ -140,36 +150,7 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
     // The current document has its main world.
     bool document_has_main = false;
     std::string origin;
-    std::string url;
-    bool loading = false;
-    bool before_fired = false;
-    bool complete_pending = false;
-    // The navigation announced by BeforeNavigate2 and not yet committed.
-    std::string pending_url;
-    std::string pending_loader;
-    // The loader whose NavigateComplete2 was raised.
-    std::string committed_loader;
-    // The frame stopped loading before its commit was seen.
-    bool stopped_early = false;
-    // The browser reported the pending navigation committed (frameNavigated)
-    // before the new document's worlds were there; NavigateComplete2 waits
-    // for them (or for the frame's load to end) so the add-ons find the
-    // new document.
-    bool navigated = false;
-    std::string navigated_loader;
-    // The document the frame had when its pending navigation started (not
-    // the new one).
-    const FrameDocument* document_at_start = nullptr;
-    // The document made while the frame's current navigation was under
-    // way (null when none was).
-    const FrameDocument* fresh_document = nullptr;
-    // The frame's load ended with its navigation neither committed nor its
-    // document there: its frames' events no longer wait for it.
-    bool wait_given_up = false;
-    // The committed navigation whose worlds the browser was asked to report
-    // again, and whether its answer is still awaited.
-    std::string worlds_asked_loader;
-    bool asking_worlds = false;
+    FrameNavigation navigation;
   };
 
   ChromiumTab(std::shared_ptr<DevToolsSession> page, MessageLoop& loop,
@@ -189,12 +170,17 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
   bool MustWait(const DevToolsEvent& event);
   bool PassesWhileWaiting(const DevToolsEvent& event) const;
   void ReplayHeld();
-  // The frame's pending navigation has its new document, with its main
-  // world.
-  bool HasNewDocument(const Frame& frame) const;
+  // The frame's current document, as its navigation sees it.
+  DocumentFacts FactsOf(const Frame& frame) const;
   // A navigation of the frame is under way whose new document its frames'
   // events must wait for.
   bool AwaitsNewDocument(const Frame& frame) const;
+  // Moves the frame's navigation on by `event` and carries out what the
+  // transition asks for, in order (see frame_navigation.h).
+  void Step(Frame& frame, const NavigationEvent& event);
+  // Carries out one effect of the frame's last transition; true when it
+  // raised BeforeNavigate2 and a sink cancelled it.
+  bool Apply(Frame& frame, const NavigationEffect& effect);
   void OnContextCreated(const std::shared_ptr<DevToolsSession>& session,
                         const Json::Value& context);
   void OnContextDestroyed(const DevToolsSession& session, int id);
@@ -203,28 +189,25 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
                        const Json::Value& params);
   void OnScriptCall(const std::shared_ptr<FrameDocument>& document,
                     const Json::Value& message);
-  void OnStartedNavigating(const Json::Value& params);
   void OnNavigated(const std::shared_ptr<DevToolsSession>& session,
                    const Json::Value& frame);
-  void OnStoppedLoading(const std::string& frame_id);
-  // The frame's document reached a lifecycle point (DOMContentLoaded, load):
-  // a commit still waiting for the document's worlds is raised now.
-  void OnLifecycle(const std::string& frame_id, const std::string& name);
   // Raises NavigateComplete2 for the pending navigations of the frame's
-  // ancestors (a frame navigates inside its parent's committed document,
-  // whether or not the parent's commit event came first).
+  // ancestors, outermost first (a frame navigates inside its parent's
+  // committed document, whether or not the parent's commit event came
+  // first).
   void CommitAncestors(const Frame& frame);
-  // Raises NavigateComplete2 for the pending navigation of `frame`.
-  // Raises the commit of a frame whose committed navigation's document
-  // never had its worlds reported: first asks the browser (once per
-  // navigation) to report the session's worlds again, and commits when its
-  // answer is in; a world reported by then makes the document first.
-  void CommitWhenWorldsKnown(Frame& frame);
+  // Asks the browser to report the frame's session's worlds again (a top
+  // document committed with none of its worlds reported, seen after
+  // process swaps): switching the session's runtime events off and on
+  // makes it report every world there is; the bindings go with the
+  // switch, so they are given again. The answer moves the navigation on.
+  void AskWorlds(const Frame& frame, const std::string& loader);
   // Gives a session the page script's binding (its world, by name) and
   // the script objects' binding (every world).
   void AddBindings(const std::shared_ptr<DevToolsSession>& session);
-  void Commit(Frame& frame, const std::string& loader);
-  void Complete(Frame& frame);
+  // The frame's load ended: DownloadComplete when the tab's download
+  // activity ended, then DocumentComplete when one is owed.
+  void Complete(Frame& frame, const std::string& url, bool document_complete);
   void OnDetached(const std::string& frame_id, bool swapped);
 
   Frame& FrameOf(const std::string& frame_id,
@@ -256,6 +239,7 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
   std::string awaited_frame_;
   std::vector<std::pair<std::shared_ptr<DevToolsSession>, DevToolsEvent>> held_;
   uint32_t next_cookie_ = 1;
+  uint64_t next_document_serial_ = 1;
   // Atomic: a reply that comes after Close may run on the reader thread.
   std::atomic<bool> closed_{false};
   bool visible_ = true;
