@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_main.h"
 #include "benchmark/benchmark.h"
 #include "core/com/com_object.h"
 #include "core/net/service_context.h"
@@ -237,11 +238,7 @@ void BM_FirstPlacement(benchmark::State& state) {
   }
   state.counters["round_trips"] = static_cast<double>(calls);
 }
-BENCHMARK(BM_FirstPlacement)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstPlacement)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // What the first placement pays for the renderer's own work right after
 // the load: one trivial read (the document's address, title and state), the
@@ -264,11 +261,7 @@ void BM_FirstCallAfterLoad(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_FirstCallAfterLoad)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstCallAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The first whole-page summary read of a freshly loaded page, right after
 // the load (arg 0), or after one trivial call has waited for the
@@ -306,9 +299,7 @@ BENCHMARK(BM_FirstSummaryAfterLoad)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Iterations(5);
 
 void BM_RepeatedPlacement(benchmark::State& state) {
   Bench* bench = GetBench(state);
@@ -332,10 +323,7 @@ void BM_RepeatedPlacement(benchmark::State& state) {
   state.counters["fields"] =
       static_cast<double>(bench->filler().fields().size());
 }
-BENCHMARK(BM_RepeatedPlacement)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RepeatedPlacement)->Unit(benchmark::kMillisecond);
 
 // One round trip: a single attribute read.
 void BM_SingleRead(benchmark::State& state) {
@@ -353,10 +341,7 @@ void BM_SingleRead(benchmark::State& state) {
     benchmark::DoNotOptimize(id);
   }
 }
-BENCHMARK(BM_SingleRead)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SingleRead)->Unit(benchmark::kMillisecond);
 
 // The whole page in one batched read.
 void BM_BulkRead(benchmark::State& state) {
@@ -375,10 +360,7 @@ void BM_BulkRead(benchmark::State& state) {
   }
   state.counters["elements"] = static_cast<double>(rows.size());
 }
-BENCHMARK(BM_BulkRead)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BulkRead)->Unit(benchmark::kMillisecond);
 
 // The batched read's round trip alone: the page's answer as JSON, no
 // element objects made.
@@ -401,18 +383,12 @@ void BM_BulkReadRoundTrip(benchmark::State& state) {
     benchmark::DoNotOptimize(rows);
   }
 }
-BENCHMARK(BM_BulkReadRoundTrip)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BulkReadRoundTrip)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corvane
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  delete corvane::shared_bench;
-  benchmark::Shutdown();
-  return 0;
+  return corvane::RunBenchmarks(argc, argv, 5, true,
+                                [] { delete corvane::shared_bench; });
 }

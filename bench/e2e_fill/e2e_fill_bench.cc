@@ -14,6 +14,7 @@
 #include <memory>
 #include <string>
 
+#include "bench/support/bench_main.h"
 #include "e2e/support/e2e_harness.h"
 #include "e2e/support/page_probe.h"
 #include "platform/chromium/devtools/page_commands.h"
@@ -174,17 +175,12 @@ void BM_FillFromNotifyDone(benchmark::State& state) {
 BENCHMARK(BM_FillFromNotifyDone)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(7);
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace corvane
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  corvane::SharedHarness().reset();
-  benchmark::Shutdown();
-  return 0;
+  return corvane::RunBenchmarks(argc, argv, 7, false,
+                                [] { corvane::SharedHarness().reset(); });
 }
