@@ -53,25 +53,26 @@ std::string MakePage() {
 
 // 16 records spread over the page, found by id, name, class and another
 // attribute.
+constexpr const char* kRecords[][3] = {
+    {"name", "id", "i10_0"},
+    {"mobile1", "id", "i100_1"},
+    {"mobile2", "id", "i150_2"},
+    {"mobile3", "id", "i200_0"},
+    {"zip", "id", "i250_1"},
+    {"addr", "id", "i300_2"},
+    {"addr_detail", "name", "n350_0"},
+    {"birth1", "name", "n400_1"},
+    {"birth2", "name", "n450_2"},
+    {"birth3", "name", "n490_0"},
+    {"email1", "class", "c120_1"},
+    {"email2", "class", "c220_2"},
+    {"email_fixed", "class", "c480_1"},
+    {"male", "data-k", "d50_0"},
+    {"female", "data-k", "d330_1"},
+    {"agree", "data-k", "d495_2"},
+};
+
 std::string MakeFieldList() {
-  static const char* kRecords[][3] = {
-      {"name", "id", "i10_0"},
-      {"mobile1", "id", "i100_1"},
-      {"mobile2", "id", "i150_2"},
-      {"mobile3", "id", "i200_0"},
-      {"zip", "id", "i250_1"},
-      {"addr", "id", "i300_2"},
-      {"addr_detail", "name", "n350_0"},
-      {"birth1", "name", "n400_1"},
-      {"birth2", "name", "n450_2"},
-      {"birth3", "name", "n490_0"},
-      {"email1", "class", "c120_1"},
-      {"email2", "class", "c220_2"},
-      {"email_fixed", "class", "c480_1"},
-      {"male", "data-k", "d50_0"},
-      {"female", "data-k", "d330_1"},
-      {"agree", "data-k", "d495_2"},
-  };
   std::string json = R"({"result":{"topField":"name","fieldInfo":[)";
   for (size_t i = 0; i < std::size(kRecords); ++i) {
     if (i) json += ",";
@@ -239,6 +240,67 @@ void BM_FirstPlacement(benchmark::State& state) {
   state.counters["round_trips"] = static_cast<double>(calls);
 }
 BENCHMARK(BM_FirstPlacement)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The baseline of the first placement: one call into the freshly loaded
+// page that finds the 16 records' elements (by id, name, class and the
+// other attribute, as the field list names them) and inserts a start
+// button before the first one, timed as BM_FirstPlacement is.
+constexpr char kSearchAndInsert[] = R"js(function(records) {
+  const found = [];
+  for (const [attr, value] of records) {
+    let list;
+    if (attr === 'id') {
+      const e = document.getElementById(value);
+      list = e ? [e] : [];
+    } else if (attr === 'name') {
+      list = document.getElementsByName(value);
+    } else if (attr === 'class') {
+      list = document.getElementsByClassName(value);
+    } else {
+      list = document.querySelectorAll('[' + attr + '="' + value + '"]');
+    }
+    if (list.length > 0) found.push(list[0]);
+  }
+  if (found.length > 0 && !document.getElementById('kyx_start_button')) {
+    found[0].insertAdjacentHTML('beforebegin',
+        '<span id="kyx_start_button" style="position:absolute;z-index:99">' +
+        '<img src="http://service.example.test/img/start.png" alt="start" ' +
+        'style="cursor:pointer" onclick="kyxbho.StartClient()"></span>');
+  }
+  return found.length;
+})js";
+
+void BM_OneCallSearchAndInsert(benchmark::State& state) {
+  Bench* bench = GetBench(state);
+  if (!bench) return;
+  Json::Value args(Json::arrayValue);
+  Json::Value records(Json::arrayValue);
+  for (const auto& record : kRecords) {
+    Json::Value pair(Json::arrayValue);
+    pair.append(record[1]);
+    pair.append(record[2]);
+    records.append(pair);
+  }
+  args.append(records);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::shared_ptr<FrameDocument> document =
+        bench->Load()
+            ? bench->tab()->DocumentOfFrame(bench->tab()->top_frame_id())
+            : nullptr;
+    state.ResumeTiming();
+    std::optional<Json::Value> found =
+        document ? document->CallInMainWorld(kSearchAndInsert, args, false)
+                 : std::nullopt;
+    if (!found || found->asInt() != static_cast<int>(std::size(kRecords))) {
+      state.SkipWithError("search and insert failed");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_OneCallSearchAndInsert)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 // What the first placement pays for the renderer's own work right after
 // the load: one trivial read (the document's address, title and state), the
