@@ -350,8 +350,22 @@
     listeners.delete(id);
   };
 
+  // A control's state the host keeps while nothing changes it: disabled,
+  // read-only, control type (all three follow attributes, so a change is
+  // reported).
+  const stateOf = (node) => [getters.disabled(node), getters.readOnly(node),
+                             controlType(node)];
+
   const ops = {
     info: () => [location.href, document.title, document.readyState],
+    state: (h) => stateOf(nodeOf(h)),
+    // A select list's options: [handle, tagName, value, text] each.
+    options: (h) => {
+      const select = nodeOf(h);
+      if (!(select instanceof HTMLSelectElement)) return [];
+      return Array.prototype.map.call(select.options, (o) => [
+        handleOf(o), o.tagName, o.value, getters.text(o)]);
+    },
     body: () => ref(document.body),
     byId: (id) => ref(document.getElementById(id)),
     active: () => {
@@ -458,6 +472,36 @@
       const result = fn(...args);
       flush();
       return result === undefined ? null : result;
+    },
+    // Runs `steps` ([op, args] each) in order, as the separate calls they
+    // stand for would: the page's microtasks run between steps and after
+    // the last, and each step's notifications go out before the next step.
+    // Answers [[ok, value] per step, the states of the `watch` handles].
+    async batch(steps, drops, watch) {
+      if (waiting.length > 0) takeBinding();
+      for (const h of drops) drop(h);
+      const results = [];
+      for (let i = 0; i < steps.length; ++i) {
+        if (i > 0) await null;
+        const [op, args] = steps[i];
+        const fn = ops[op];
+        try {
+          if (!fn) throw new Error('unknown operation');
+          const result = fn(...args);
+          results.push([true, result === undefined ? null : result]);
+        } catch (e) {
+          results.push([false, null]);
+        }
+        flush();
+      }
+      await null;
+      const states = [];
+      for (const h of watch) {
+        const node = nodes.get(h);
+        if (node) states.push([h, ...stateOf(node)]);
+      }
+      flush();
+      return [results, states];
     },
     // The node itself (by reference), for the host's frame lookups.
     node(h) { return nodes.get(h) || null; },
