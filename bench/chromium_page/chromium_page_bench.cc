@@ -405,6 +405,26 @@ void BM_SingleRead(benchmark::State& state) {
 }
 BENCHMARK(BM_SingleRead)->Unit(benchmark::kMillisecond);
 
+// A queued write sent with the next read: one command (a focus moved and
+// an attribute read), to set beside BM_SingleRead.
+void BM_WriteWithRead(benchmark::State& state) {
+  Bench* bench = GetBench(state);
+  if (!bench) return;
+  ComPtr<IHtmlDocument> document = bench->Load();
+  ComPtr<IHtmlElement> element;
+  if (!document || document->getElementById(u"i10_0", &element) != S_OK) {
+    state.SkipWithError("no element");
+    return;
+  }
+  for (auto _ : state) {
+    element->focus();
+    Bstr id;
+    element->get_id(&id);
+    benchmark::DoNotOptimize(id);
+  }
+}
+BENCHMARK(BM_WriteWithRead)->Unit(benchmark::kMillisecond);
+
 // The whole page in one batched read.
 void BM_BulkRead(benchmark::State& state) {
   Bench* bench = GetBench(state);

@@ -15,10 +15,9 @@ namespace {
 
 // Answers false when the world has no page script.
 constexpr char kBatchFunction[] =
-    "async function(steps, drops, watch) {"
+    "function(steps, drops, watch) {"
     " const page = globalThis.corvanePage;"
-    " return page ? JSON.stringify(await page.batch(steps, drops, watch))"
-    " : false; }";
+    " return page ? page.batch(steps, drops, watch) : false; }";
 constexpr char kRunFunction[] =
     "function(op, args, drops) {"
     " const page = globalThis.corvanePage;"
@@ -172,7 +171,6 @@ std::optional<Json::Value> FrameDocument::RunBatch(
   params["functionDeclaration"] = kBatchFunction;
   params["executionContextId"] = contexts_.page_world;
   params["returnByValue"] = true;
-  params["awaitPromise"] = true;
   Json::Value& call_args = params["arguments"];
   call_args = Json::Value(Json::arrayValue);
   call_args.append(Arg(std::move(steps)));
@@ -195,14 +193,10 @@ std::optional<Json::Value> FrameDocument::RunBatch(
       return std::nullopt;
     }
   }
-  const std::optional<std::string> text = JsonString(ReturnedValue(reply));
-  if (!text) return std::nullopt;
-  std::optional<Json::Value> answer = ParseJsonText(*text);
-  if (!answer || !answer->isArray() || answer->size() != 2) {
-    return std::nullopt;
-  }
-  const Json::Value& results = (*answer)[0];
-  const Json::Value& states = (*answer)[1];
+  const Json::Value& answer = ReturnedValue(reply);
+  if (!answer.isArray() || answer.size() != 2) return std::nullopt;
+  const Json::Value& results = answer[0];
+  const Json::Value& states = answer[1];
   // The states hold from now on while the page is observed (see
   // state_epoch); they are the page's after every step and its microtasks.
   if (observing() && states.isArray()) {

@@ -143,6 +143,10 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
     std::string key;  // the collection and the extra attributes
     int64_t generation = -1;
     std::vector<ElementSummary> rows;
+    // The snapshot the rows were read or confirmed in, when they are the
+    // whole document's elements (getElementById answers from them while
+    // it holds); 0 otherwise.
+    uint64_t whole_document_in = 0;
   };
   SummaryCache& summary_cache() { return summary_cache_; }
 

@@ -476,31 +476,39 @@
     // Runs `steps` ([op, args] each) in order, as the separate calls they
     // stand for would: the page's microtasks run between steps and after
     // the last, and each step's notifications go out before the next step.
-    // Answers [[ok, value] per step, the states of the `watch` handles].
-    async batch(steps, drops, watch) {
+    // The first step runs now, each further one in a microtask queued
+    // after the previous step's, and the states of the `watch` handles are
+    // taken in the last. The host's call ends with the microtasks its call
+    // queued, and its answer is taken by value after them, so the answer
+    // [[ok, value] per step, [handle, ...state] per watched handle] is
+    // complete by then.
+    batch(steps, drops, watch) {
       if (waiting.length > 0) takeBinding();
       for (const h of drops) drop(h);
       const results = [];
-      for (let i = 0; i < steps.length; ++i) {
-        if (i > 0) await null;
-        const [op, args] = steps[i];
-        const fn = ops[op];
-        try {
-          if (!fn) throw new Error('unknown operation');
-          const result = fn(...args);
-          results.push([true, result === undefined ? null : result]);
-        } catch (e) {
-          results.push([false, null]);
-        }
-        flush();
-      }
-      await null;
       const states = [];
-      for (const h of watch) {
-        const node = nodes.get(h);
-        if (node) states.push([h, ...stateOf(node)]);
-      }
-      flush();
+      let at = 0;
+      const next = () => {
+        if (at < steps.length) {
+          const [op, args] = steps[at++];
+          const fn = ops[op];
+          try {
+            if (!fn) throw new Error('unknown operation');
+            const result = fn(...args);
+            results.push([true, result === undefined ? null : result]);
+          } catch (e) {
+            results.push([false, null]);
+          }
+          flush();
+          queueMicrotask(next);
+          return;
+        }
+        for (const h of watch) {
+          const node = nodes.get(h);
+          if (node) states.push([h, ...stateOf(node)]);
+        }
+      };
+      next();
       return [results, states];
     },
     // The node itself (by reference), for the host's frame lookups.
