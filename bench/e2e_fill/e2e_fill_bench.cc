@@ -14,6 +14,8 @@
 // their repetitions).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 
@@ -21,6 +23,9 @@
 #include "e2e/support/e2e_harness.h"
 #include "e2e/support/page_probe.h"
 #include "platform/chromium/devtools/page_commands.h"
+#include "platform/chromium/host/host_tab.h"
+#include "platform/chromium/page/chromium_tab.h"
+#include "platform/chromium/page/frame_document.h"
 
 namespace corvane {
 namespace {
@@ -109,6 +114,23 @@ std::string WaitForStamps(E2eHarness& harness, HostTab& tab,
                   last, kE2eTimeoutMs);
 }
 
+// The calls the page model made into the tab's top document so far (asked
+// on the tab's thread); 0 when unknown.
+uint64_t TopDocumentCalls(HostTab& tab) {
+  auto answer = std::make_shared<std::promise<uint64_t>>();
+  std::future<uint64_t> calls = answer->get_future();
+  tab.Post([&tab, answer] {
+    const std::shared_ptr<ChromiumTab>& page = tab.page();
+    std::shared_ptr<FrameDocument> document =
+        page ? page->DocumentOfFrame(page->top_frame_id()) : nullptr;
+    answer->set_value(document ? document->call_count() : 0);
+  });
+  if (calls.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    return 0;
+  }
+  return calls.get();
+}
+
 // The counters every case reports, summed over its rounds.
 struct Spans {
   double first_total_ms = 0, per_control_total_ms = 0;
@@ -152,6 +174,7 @@ void BM_FillFromNotifyDone(benchmark::State& state) {
   if (!harness) return;
   Clock& clock = harness->clock();
   Spans spans;
+  double round_trips = 0;
   for (auto _ : state) {
     std::string error;
     const char* step = "open";
@@ -176,6 +199,7 @@ void BM_FillFromNotifyDone(benchmark::State& state) {
                                clock, kE2eTimeoutMs);
     }
     Json::Value started;
+    const uint64_t calls_before = error.empty() ? TopDocumentCalls(*tab) : 0;
     if (error.empty()) {
       step = "notify";
       error = Evaluate(frame, R"((async () => {
@@ -200,6 +224,8 @@ void BM_FillFromNotifyDone(benchmark::State& state) {
       break;
     }
     state.SetIterationTime(spans.Add(started.asDouble(), last));
+    // Until the last change, and what the overlay's closing costs after.
+    round_trips = static_cast<double>(TopDocumentCalls(*tab) - calls_before);
     error = harness->CloseTab(tab);
     if (!error.empty()) {
       state.SkipWithError(("close: " + error).c_str());
@@ -207,6 +233,7 @@ void BM_FillFromNotifyDone(benchmark::State& state) {
     }
   }
   spans.Report(state);
+  state.counters["round_trips"] = round_trips;
 }
 BENCHMARK(BM_FillFromNotifyDone)
     ->UseManualTime()
