@@ -3,10 +3,16 @@
 // reads, field search, the button inserted) and the repeated placement the
 // document handler runs on every property change. Every page read goes
 // through the page model over DevTools; the whole-page scans are batched.
+// BM_OneCallSearchAndInsert is the first placement's baseline on the same
+// page; compare the two within one run (--benchmark_enable_random_
+// interleaving=true interleaves their repetitions). Chromium flags to try
+// go in the environment's CORVANE_BENCH_CHROMIUM_FLAGS.
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -115,6 +121,13 @@ class Bench {
     ChromiumOptions options;
     options.binary = kChromium;
     options.host_resolver_rules = "MAP *.test 127.0.0.1";
+    // Chromium flags to compare, space-separated.
+    if (const char* flags = getenv("CORVANE_BENCH_CHROMIUM_FLAGS")) {
+      std::istringstream words(flags);
+      for (std::string flag; words >> flag;) {
+        options.extra_flags.push_back(flag);
+      }
+    }
     ChromiumBrowser::Hooks hooks;
     hooks.on_attach = [this](const std::shared_ptr<DevToolsSession>& session,
                              const Json::Value& info,

@@ -81,8 +81,11 @@
   // --- Notifications ---------------------------------------------------
   let observing = false;
   let queued = [];
+  // While a batch of the host runs, its steps' notifications wait and go
+  // out as one message at its end (still before the call's answer).
+  let holding = false;
   const flush = () => {
-    if (queued.length === 0) return;
+    if (holding || queued.length === 0) return;
     const batch = queued;
     queued = [];
     send(JSON.stringify({k: 'batch', items: batch}));
@@ -475,7 +478,8 @@
     },
     // Runs `steps` ([op, args] each) in order, as the separate calls they
     // stand for would: the page's microtasks run between steps and after
-    // the last, and each step's notifications go out before the next step.
+    // the last, and the steps' notifications go out in order, as one
+    // message, before the answer.
     // The first step runs now, each further one in a microtask queued
     // after the previous step's, and the states of the `watch` handles are
     // taken in the last. The host's call ends with the microtasks its call
@@ -488,6 +492,7 @@
       const results = [];
       const states = [];
       let at = 0;
+      holding = true;
       const next = () => {
         if (at < steps.length) {
           const [op, args] = steps[at++];
@@ -507,6 +512,8 @@
           const node = nodes.get(h);
           if (node) states.push([h, ...stateOf(node)]);
         }
+        holding = false;
+        flush();
       };
       next();
       return [results, states];
