@@ -133,9 +133,8 @@ HRESULT CChromiumElement::Deferred(std::string_view op, Json::Value extra) {
     for (Json::Value& value : extra) args.append(std::move(value));
   }
   const bool control = Is(u"input") || Is(u"select") || Is(u"button");
-  return document_->Defer(op, std::move(args), control ? handle_ : 0)
-             ? S_OK
-             : E_FAIL;
+  return document_->Defer(op, std::move(args), control ? handle_ : 0) ? S_OK
+                                                                      : E_FAIL;
 }
 
 void CChromiumElement::KnowState(const Json::Value& disabled,

@@ -38,9 +38,8 @@ constexpr size_t kDropBatch = 8192;
 // The operations of the page script that only read the page.
 bool IsRead(std::string_view op) {
   static constexpr std::string_view kReads[] = {
-      "info",   "body",      "byId",  "active",  "get",
-      "attr",   "styleGet",  "stylePos", "length", "item",
-      "byName", "summaries", "state", "options",
+      "info",     "body",   "byId", "active", "get",       "attr",  "styleGet",
+      "stylePos", "length", "item", "byName", "summaries", "state", "options",
   };
   for (std::string_view read : kReads) {
     if (op == read) return true;
@@ -124,8 +123,7 @@ bool FrameDocument::Defer(std::string_view op, Json::Value args,
   HostChanges();
   Json::Value step(Json::arrayValue);
   step.append(std::string(op));
-  step.append(args.isArray() ? std::move(args)
-                             : Json::Value(Json::arrayValue));
+  step.append(args.isArray() ? std::move(args) : Json::Value(Json::arrayValue));
   pending_.append(std::move(step));
   if (watch != 0 &&
       std::find(watched_.begin(), watched_.end(), watch) == watched_.end()) {
