@@ -3,13 +3,20 @@
 // reads, field search, the button inserted) and the repeated placement the
 // document handler runs on every property change. Every page read goes
 // through the page model over DevTools; the whole-page scans are batched.
+// BM_OneCallSearchAndInsert is the first placement's baseline on the same
+// page; compare the two within one run (--benchmark_enable_random_
+// interleaving=true interleaves their repetitions). Chromium flags to try
+// go in the environment's CORVANE_BENCH_CHROMIUM_FLAGS.
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_main.h"
 #include "benchmark/benchmark.h"
 #include "base/com/com_object.h"
 #include "core/net/service_context.h"
@@ -52,25 +59,26 @@ std::string MakePage() {
 
 // 16 records spread over the page, found by id, name, class and another
 // attribute.
+constexpr const char* kRecords[][3] = {
+    {"name", "id", "i10_0"},
+    {"mobile1", "id", "i100_1"},
+    {"mobile2", "id", "i150_2"},
+    {"mobile3", "id", "i200_0"},
+    {"zip", "id", "i250_1"},
+    {"addr", "id", "i300_2"},
+    {"addr_detail", "name", "n350_0"},
+    {"birth1", "name", "n400_1"},
+    {"birth2", "name", "n450_2"},
+    {"birth3", "name", "n490_0"},
+    {"email1", "class", "c120_1"},
+    {"email2", "class", "c220_2"},
+    {"email_fixed", "class", "c480_1"},
+    {"male", "data-k", "d50_0"},
+    {"female", "data-k", "d330_1"},
+    {"agree", "data-k", "d495_2"},
+};
+
 std::string MakeFieldList() {
-  static const char* kRecords[][3] = {
-      {"name", "id", "i10_0"},
-      {"mobile1", "id", "i100_1"},
-      {"mobile2", "id", "i150_2"},
-      {"mobile3", "id", "i200_0"},
-      {"zip", "id", "i250_1"},
-      {"addr", "id", "i300_2"},
-      {"addr_detail", "name", "n350_0"},
-      {"birth1", "name", "n400_1"},
-      {"birth2", "name", "n450_2"},
-      {"birth3", "name", "n490_0"},
-      {"email1", "class", "c120_1"},
-      {"email2", "class", "c220_2"},
-      {"email_fixed", "class", "c480_1"},
-      {"male", "data-k", "d50_0"},
-      {"female", "data-k", "d330_1"},
-      {"agree", "data-k", "d495_2"},
-  };
   std::string json = R"({"result":{"topField":"name","fieldInfo":[)";
   for (size_t i = 0; i < std::size(kRecords); ++i) {
     if (i) json += ",";
@@ -113,6 +121,13 @@ class Bench {
     ChromiumOptions options;
     options.binary = kChromium;
     options.host_resolver_rules = "MAP *.test 127.0.0.1";
+    // Chromium flags to compare, space-separated.
+    if (const char* flags = getenv("CORVANE_BENCH_CHROMIUM_FLAGS")) {
+      std::istringstream words(flags);
+      for (std::string flag; words >> flag;) {
+        options.extra_flags.push_back(flag);
+      }
+    }
     ChromiumBrowser::Hooks hooks;
     hooks.on_attach = [this](const std::shared_ptr<DevToolsSession>& session,
                              const Json::Value& info,
@@ -237,11 +252,68 @@ void BM_FirstPlacement(benchmark::State& state) {
   }
   state.counters["round_trips"] = static_cast<double>(calls);
 }
-BENCHMARK(BM_FirstPlacement)
+BENCHMARK(BM_FirstPlacement)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The baseline of the first placement: one call into the freshly loaded
+// page that finds the 16 records' elements (by id, name, class and the
+// other attribute, as the field list names them) and inserts a start
+// button before the first one, timed as BM_FirstPlacement is.
+constexpr char kSearchAndInsert[] = R"js(function(records) {
+  const found = [];
+  for (const [attr, value] of records) {
+    let list;
+    if (attr === 'id') {
+      const e = document.getElementById(value);
+      list = e ? [e] : [];
+    } else if (attr === 'name') {
+      list = document.getElementsByName(value);
+    } else if (attr === 'class') {
+      list = document.getElementsByClassName(value);
+    } else {
+      list = document.querySelectorAll('[' + attr + '="' + value + '"]');
+    }
+    if (list.length > 0) found.push(list[0]);
+  }
+  if (found.length > 0 && !document.getElementById('kyx_start_button')) {
+    found[0].insertAdjacentHTML('beforebegin',
+        '<span id="kyx_start_button" style="position:absolute;z-index:99">' +
+        '<img src="http://service.example.test/img/start.png" alt="start" ' +
+        'style="cursor:pointer" onclick="kyxbho.StartClient()"></span>');
+  }
+  return found.length;
+})js";
+
+void BM_OneCallSearchAndInsert(benchmark::State& state) {
+  Bench* bench = GetBench(state);
+  if (!bench) return;
+  Json::Value args(Json::arrayValue);
+  Json::Value records(Json::arrayValue);
+  for (const auto& record : kRecords) {
+    Json::Value pair(Json::arrayValue);
+    pair.append(record[1]);
+    pair.append(record[2]);
+    records.append(pair);
+  }
+  args.append(records);
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::shared_ptr<FrameDocument> document =
+        bench->Load()
+            ? bench->tab()->DocumentOfFrame(bench->tab()->top_frame_id())
+            : nullptr;
+    state.ResumeTiming();
+    std::optional<Json::Value> found =
+        document ? document->CallInMainWorld(kSearchAndInsert, args, false)
+                 : std::nullopt;
+    if (!found || found->asInt() != static_cast<int>(std::size(kRecords))) {
+      state.SkipWithError("search and insert failed");
+      return;
+    }
+  }
+}
+BENCHMARK(BM_OneCallSearchAndInsert)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Iterations(5);
 
 // What the first placement pays for the renderer's own work right after
 // the load: one trivial read (the document's address, title and state), the
@@ -264,11 +336,7 @@ void BM_FirstCallAfterLoad(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_FirstCallAfterLoad)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_FirstCallAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 // The first whole-page summary read of a freshly loaded page, right after
 // the load (arg 0), or after one trivial call has waited for the
@@ -306,9 +374,7 @@ BENCHMARK(BM_FirstSummaryAfterLoad)
     ->Arg(0)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(5)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+    ->Iterations(5);
 
 void BM_RepeatedPlacement(benchmark::State& state) {
   Bench* bench = GetBench(state);
@@ -332,10 +398,7 @@ void BM_RepeatedPlacement(benchmark::State& state) {
   state.counters["fields"] =
       static_cast<double>(bench->filler().fields().size());
 }
-BENCHMARK(BM_RepeatedPlacement)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RepeatedPlacement)->Unit(benchmark::kMillisecond);
 
 // One round trip: a single attribute read.
 void BM_SingleRead(benchmark::State& state) {
@@ -353,10 +416,27 @@ void BM_SingleRead(benchmark::State& state) {
     benchmark::DoNotOptimize(id);
   }
 }
-BENCHMARK(BM_SingleRead)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SingleRead)->Unit(benchmark::kMillisecond);
+
+// A queued write sent with the next read: one command (a focus moved and
+// an attribute read), to set beside BM_SingleRead.
+void BM_WriteWithRead(benchmark::State& state) {
+  Bench* bench = GetBench(state);
+  if (!bench) return;
+  ComPtr<IHtmlDocument> document = bench->Load();
+  ComPtr<IHtmlElement> element;
+  if (!document || document->getElementById(u"i10_0", &element) != S_OK) {
+    state.SkipWithError("no element");
+    return;
+  }
+  for (auto _ : state) {
+    element->focus();
+    Bstr id;
+    element->get_id(&id);
+    benchmark::DoNotOptimize(id);
+  }
+}
+BENCHMARK(BM_WriteWithRead)->Unit(benchmark::kMillisecond);
 
 // The whole page in one batched read.
 void BM_BulkRead(benchmark::State& state) {
@@ -375,10 +455,7 @@ void BM_BulkRead(benchmark::State& state) {
   }
   state.counters["elements"] = static_cast<double>(rows.size());
 }
-BENCHMARK(BM_BulkRead)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BulkRead)->Unit(benchmark::kMillisecond);
 
 // The batched read's round trip alone: the page's answer as JSON, no
 // element objects made.
@@ -401,18 +478,12 @@ void BM_BulkReadRoundTrip(benchmark::State& state) {
     benchmark::DoNotOptimize(rows);
   }
 }
-BENCHMARK(BM_BulkReadRoundTrip)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BulkReadRoundTrip)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corvane
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  delete corvane::shared_bench;
-  benchmark::Shutdown();
-  return 0;
+  return corvane::RunBenchmarks(argc, argv, 5, true,
+                                [] { delete corvane::shared_bench; });
 }

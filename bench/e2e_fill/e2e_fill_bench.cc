@@ -8,15 +8,24 @@
 // the add-on (PutUserInfo) and the clock starts just before NotifyDone(0).
 // It stops at the last change the page's own listeners see (the time
 // stamps of both processes come from the same system clock). Manual time:
-// only that span is measured.
+// only that span is measured. BM_OneCallFill is the baseline on the same
+// page: the same values given by one call into the page. Compare the two
+// within one run (--benchmark_enable_random_interleaving=true interleaves
+// their repetitions).
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <future>
 #include <memory>
 #include <string>
 
+#include "bench/support/bench_main.h"
 #include "e2e/support/e2e_harness.h"
 #include "e2e/support/page_probe.h"
 #include "browser/devtools/page_commands.h"
+#include "browser/host/host_tab.h"
+#include "browser/page/chromium_tab.h"
+#include "browser/page/frame_document.h"
 
 namespace corvane {
 namespace {
@@ -46,51 +55,132 @@ std::unique_ptr<E2eHarness>& SharedHarness() {
   return harness;
 }
 
-void BM_FillFromNotifyDone(benchmark::State& state) {
+// The harness, started once; null (with the reason skipped) when it cannot.
+E2eHarness* GetHarness(benchmark::State& state) {
   if (!ChromiumAvailable()) {
     state.SkipWithError("Chromium is not installed");
-    return;
+    return nullptr;
   }
-  std::string error;
   std::unique_ptr<E2eHarness>& harness = SharedHarness();
   if (!harness) {
+    std::string error;
     E2eOptions options;
     options.addon_libraries = BuiltAddonLibraries();
     harness = E2eHarness::Start(options, &error);
+    if (!harness) {
+      state.SkipWithError(("harness: " + error).c_str());
+      return nullptr;
+    }
   }
-  if (!harness) {
-    state.SkipWithError(("harness: " + error).c_str());
-    return;
-  }
-  Clock& clock = harness->clock();
+  return harness.get();
+}
+
+// Opens the signup page in a fresh tab (as a person opening the page), with
+// the stamps recorded and the add-on's start button and script object in.
+std::shared_ptr<HostTab> OpenForm(E2eHarness& harness, std::string* error) {
+  Clock& clock = harness.clock();
   const std::string url =
       E2eHarness::DemoUrl("shop.example.co.kr", "/join.html");
+  auto tab = harness.OpenTab(url, error);
+  if (!tab) return nullptr;
+  Json::Value value;
+  *error = Evaluate(tab->page_session(), kRecordChanges, &value, kE2eTimeoutMs);
+  if (error->empty()) {
+    // The last round's overlay is gone with its document.
+    *error = WaitForTargetGone(harness.chromium(), kOverlayPage, clock,
+                               kE2eTimeoutMs);
+  }
+  if (error->empty()) {
+    // The script object comes right after the button.
+    *error = WaitForSelector(tab->page_session(), "#kyx_start_button", true,
+                             clock, kE2eTimeoutMs);
+    if (error->empty()) *error = harness.SyncTab(*tab);
+  }
+  return tab;
+}
+
+// Waits for the stamps of all controls; the first and the last stamp in
+// last[0] and last[1].
+std::string WaitForStamps(E2eHarness& harness, HostTab& tab,
+                          Json::Value* last) {
+  std::string error = WaitForCondition(
+      tab.page_session(),
+      "window.__fillStamps.size >= " + std::to_string(kControls),
+      harness.clock(), kE2eTimeoutMs);
+  if (!error.empty()) return error;
+  return Evaluate(tab.page_session(),
+                  "[Math.min(...window.__fillStamps.values()),"
+                  " Math.max(...window.__fillStamps.values())]",
+                  last, kE2eTimeoutMs);
+}
+
+// The calls the page model made into the tab's top document so far (asked
+// on the tab's thread); 0 when unknown.
+uint64_t TopDocumentCalls(HostTab& tab) {
+  auto answer = std::make_shared<std::promise<uint64_t>>();
+  std::future<uint64_t> calls = answer->get_future();
+  tab.Post([&tab, answer] {
+    const std::shared_ptr<ChromiumTab>& page = tab.page();
+    std::shared_ptr<FrameDocument> document =
+        page ? page->DocumentOfFrame(page->top_frame_id()) : nullptr;
+    answer->set_value(document ? document->call_count() : 0);
+  });
+  if (calls.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+    return 0;
+  }
+  return calls.get();
+}
+
+// The counters every case reports, summed over its rounds.
+struct Spans {
   double first_total_ms = 0, per_control_total_ms = 0;
   int rounds = 0;
+
+  // Adds one round (the start and the stamps in the page's time); the
+  // iteration's time.
+  double Add(double started, const Json::Value& last) {
+    const double first_ms = last[0].asDouble() - started;
+    const double last_ms = last[1].asDouble() - started;
+    // Until the first control's change, and then per further control.
+    first_total_ms += first_ms;
+    per_control_total_ms += (last_ms - first_ms) / (kControls - 1);
+    ++rounds;
+    return last_ms / 1000.0;
+  }
+  void Report(benchmark::State& state) const {
+    if (rounds == 0) return;
+    state.counters["first_change_ms"] = first_total_ms / rounds;
+    state.counters["per_control_ms"] = per_control_total_ms / rounds;
+  }
+};
+
+// Ends a round that failed with what the page shows.
+void SkipRound(benchmark::State& state, HostTab* tab, const char* step,
+               std::string error) {
+  if (tab) {
+    Json::Value page_state;
+    Evaluate(tab->page_session(),
+             "JSON.stringify({url: location.href, frames: "
+             "[...document.querySelectorAll('iframe')].map(f => f.src), "
+             "stamps: window.__fillStamps ? window.__fillStamps.size : -1})",
+             &page_state, kE2eTimeoutMs);
+    error += " " + page_state.asString();
+  }
+  state.SkipWithError((std::string(step) + ": " + error).c_str());
+}
+
+void BM_FillFromNotifyDone(benchmark::State& state) {
+  E2eHarness* harness = GetHarness(state);
+  if (!harness) return;
+  Clock& clock = harness->clock();
+  Spans spans;
+  double round_trips = 0;
   for (auto _ : state) {
-    // A fresh tab each time, as a person opening the page.
-    Json::Value value;
+    std::string error;
     const char* step = "open";
-    auto tab = harness->OpenTab(url, &error);
-    if (tab) {
-      step = "record";
-      error =
-          Evaluate(tab->page_session(), kRecordChanges, &value, kE2eTimeoutMs);
-    }
-    if (error.empty()) {
-      // The last round's overlay is gone with its document.
-      step = "old overlay";
-      error = WaitForTargetGone(harness->chromium(), kOverlayPage, clock,
-                                kE2eTimeoutMs);
-    }
+    auto tab = OpenForm(*harness, &error);
     if (error.empty()) {
       step = "start";
-      // The script object comes right after the button.
-      error = WaitForSelector(tab->page_session(), "#kyx_start_button", true,
-                              clock, kE2eTimeoutMs);
-      if (error.empty()) error = harness->SyncTab(*tab);
-    }
-    if (error.empty()) {
       error = ClickSelector(tab->page_session(),
                             "#kyx_start_button img[onclick*='StartClient']",
                             clock, kE2eTimeoutMs);
@@ -109,6 +199,7 @@ void BM_FillFromNotifyDone(benchmark::State& state) {
                                clock, kE2eTimeoutMs);
     }
     Json::Value started;
+    const uint64_t calls_before = error.empty() ? TopDocumentCalls(*tab) : 0;
     if (error.empty()) {
       step = "notify";
       error = Evaluate(frame, R"((async () => {
@@ -123,68 +214,111 @@ void BM_FillFromNotifyDone(benchmark::State& state) {
 })())",
                        &started, kE2eTimeoutMs);
     }
-    if (error.empty()) {
-      step = "fill";
-      error = WaitForCondition(
-          tab->page_session(),
-          "window.__fillStamps.size >= " + std::to_string(kControls), clock,
-          kE2eTimeoutMs);
-    }
     Json::Value last;
     if (error.empty()) {
-      step = "stamps";
-      error = Evaluate(tab->page_session(),
-                       "[Math.min(...window.__fillStamps.values()),"
-                       " Math.max(...window.__fillStamps.values())]",
-                       &last, kE2eTimeoutMs);
+      step = "fill";
+      error = WaitForStamps(*harness, *tab, &last);
     }
     if (!error.empty()) {
-      if (!tab) {
-        state.SkipWithError((std::string(step) + ": " + error).c_str());
-        break;
-      }
-      Json::Value page_state;
-      Evaluate(tab->page_session(),
-               "JSON.stringify({url: location.href, frames: "
-               "[...document.querySelectorAll('iframe')].map(f => f.src), "
-               "stamps: window.__fillStamps ? window.__fillStamps.size : -1})",
-               &page_state, kE2eTimeoutMs);
-      error += " " + page_state.asString();
-      state.SkipWithError((std::string(step) + ": " + error).c_str());
+      SkipRound(state, tab.get(), step, error);
       break;
     }
-    const double first_ms = last[0].asDouble() - started.asDouble();
-    const double last_ms = last[1].asDouble() - started.asDouble();
-    state.SetIterationTime(last_ms / 1000.0);
-    // Until the first control's change, and then per further control.
-    first_total_ms += first_ms;
-    per_control_total_ms += (last_ms - first_ms) / (kControls - 1);
-    ++rounds;
+    state.SetIterationTime(spans.Add(started.asDouble(), last));
+    // Until the last change, and what the overlay's closing costs after.
+    round_trips = static_cast<double>(TopDocumentCalls(*tab) - calls_before);
     error = harness->CloseTab(tab);
     if (!error.empty()) {
       state.SkipWithError(("close: " + error).c_str());
       break;
     }
   }
-  if (rounds > 0) {
-    state.counters["first_change_ms"] = first_total_ms / rounds;
-    state.counters["per_control_ms"] = per_control_total_ms / rounds;
-  }
+  spans.Report(state);
+  state.counters["round_trips"] = round_trips;
 }
 BENCHMARK(BM_FillFromNotifyDone)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
-    ->Iterations(3)
-    ->Repetitions(7);
+    ->Iterations(3);
+
+// The baseline: the same page in the same state (a fresh tab with the
+// add-on's button) and the same values, filled by one call into the page:
+// per control its focus moved for real, the value, choice or check given
+// through the platform's own setter, input and change dispatched, blur.
+// Timed from the call's start in the page to the last change, as above.
+constexpr char kOneCallFill[] = R"((() => {
+  const start = performance.timeOrigin + performance.now();
+  const values = [
+    ['#user_name', '홍길동'], ['[name=tel1]', '010'], ['[name=tel2]', '1234'],
+    ['[name=tel3]', '5678'], ['#zip', '04524'],
+    ['#addr', '서울특별시 중구 세종대로 110'], ['#addr2', '예제빌딩 3층'],
+    ['[name=birth_y]', '1990'], ['[name=birth_m]', '01'],
+    ['[name=birth_d]', '02'], ['#gender_m', true],
+    ['[name=email_id]', 'gildong'], ['[name=email_domain]', 'example.com'],
+    ['#agree_all', true],
+  ];
+  const setter = (element, property) => {
+    for (let p = Object.getPrototypeOf(element); p;
+         p = Object.getPrototypeOf(p)) {
+      const d = Object.getOwnPropertyDescriptor(p, property);
+      if (d && d.set) return d.set;
+    }
+  };
+  for (const [selector, value] of values) {
+    const e = document.querySelector(selector);
+    e.focus();
+    if (value === true) {
+      setter(e, 'checked').call(e, true);
+    } else {
+      setter(e, 'value').call(e, value);
+    }
+    e.dispatchEvent(new Event('input', {bubbles: true}));
+    e.dispatchEvent(new Event('change', {bubbles: true}));
+    e.blur();
+  }
+  return start;
+})())";
+
+void BM_OneCallFill(benchmark::State& state) {
+  E2eHarness* harness = GetHarness(state);
+  if (!harness) return;
+  Spans spans;
+  for (auto _ : state) {
+    std::string error;
+    const char* step = "open";
+    auto tab = OpenForm(*harness, &error);
+    Json::Value started;
+    if (error.empty()) {
+      step = "fill call";
+      error =
+          Evaluate(tab->page_session(), kOneCallFill, &started, kE2eTimeoutMs);
+    }
+    Json::Value last;
+    if (error.empty()) {
+      step = "fill";
+      error = WaitForStamps(*harness, *tab, &last);
+    }
+    if (!error.empty()) {
+      SkipRound(state, tab.get(), step, error);
+      break;
+    }
+    state.SetIterationTime(spans.Add(started.asDouble(), last));
+    error = harness->CloseTab(tab);
+    if (!error.empty()) {
+      state.SkipWithError(("close: " + error).c_str());
+      break;
+    }
+  }
+  spans.Report(state);
+}
+BENCHMARK(BM_OneCallFill)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 }  // namespace
 }  // namespace corvane
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-  benchmark::RunSpecifiedBenchmarks();
-  corvane::SharedHarness().reset();
-  benchmark::Shutdown();
-  return 0;
+  return corvane::RunBenchmarks(argc, argv, 7, false,
+                                [] { corvane::SharedHarness().reset(); });
 }

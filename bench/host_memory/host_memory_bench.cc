@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/support/bench_main.h"
 #include "benchmark/benchmark.h"
 #include "e2e/support/e2e_harness.h"
 
@@ -73,13 +74,11 @@ void BM_HostMemoryPerTab(benchmark::State& state) {
     state.ResumeTiming();
   }
 }
-BENCHMARK(BM_HostMemoryPerTab)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(false);
+BENCHMARK(BM_HostMemoryPerTab)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 }  // namespace corvane
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return corvane::RunBenchmarks(argc, argv, 3, false);
+}

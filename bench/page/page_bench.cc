@@ -3,6 +3,7 @@
 // texts call by call.
 #include <string>
 
+#include "bench/support/bench_main.h"
 #include "benchmark/benchmark.h"
 #include "platform/api/page/page.h"
 #include "platform/memory/clock/virtual_clock.h"
@@ -54,10 +55,7 @@ void BM_BulkReadSummaries(benchmark::State& state) {
   }
   state.counters["elements"] = static_cast<double>(summaries.size());
 }
-BENCHMARK(BM_BulkReadSummaries)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_BulkReadSummaries)->Unit(benchmark::kMillisecond);
 
 void BM_CallByCallReads(benchmark::State& state) {
   Tab tab;
@@ -78,12 +76,11 @@ void BM_CallByCallReads(benchmark::State& state) {
   }
   state.counters["elements"] = length;
 }
-BENCHMARK(BM_CallByCallReads)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_CallByCallReads)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corvane
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return corvane::RunBenchmarks(argc, argv, 9, true);
+}

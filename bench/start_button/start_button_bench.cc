@@ -4,6 +4,7 @@
 // the cache after the first fetch.
 #include <string>
 
+#include "bench/support/bench_main.h"
 #include "benchmark/benchmark.h"
 #include "core/net/service_context.h"
 #include "core/text/text_convert.h"
@@ -102,12 +103,11 @@ void BM_RepeatedPlacement(benchmark::State& state) {
       network.CallCount(NetworkCall::Kind::kDownloadToCache) +
       network.CallCount(NetworkCall::Kind::kOpenStream));
 }
-BENCHMARK(BM_RepeatedPlacement)
-    ->Unit(benchmark::kMillisecond)
-    ->Repetitions(9)
-    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RepeatedPlacement)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace corvane
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return corvane::RunBenchmarks(argc, argv, 9, true);
+}

@@ -97,7 +97,9 @@ HRESULT CChromiumCollection::ReadSummaries(
   std::optional<Json::Value> reply = document_->Run("summaries", args);
   if (!reply || !reply->isObject()) return E_FAIL;
   const uint64_t snapshot = document_->BeginSnapshot();
+  const bool whole_document = JsonString(JsonField(spec_, "k")) == "all";
   if (JsonBool(JsonField(*reply, "same")) == true && cache.key == key) {
+    cache.whole_document_in = whole_document ? snapshot : 0;
     *out = cache.rows;
     for (const ElementSummary& summary : cache.rows) {
       static_cast<CChromiumElement*>(summary.element.get())
@@ -158,6 +160,7 @@ HRESULT CChromiumCollection::ReadSummaries(
   // A generation that is not a number keeps nothing: -1 matches none.
   cache.generation = JsonInt64(JsonField(*reply, "g")).value_or(-1);
   cache.rows = *out;
+  cache.whole_document_in = whole_document ? snapshot : 0;
   return S_OK;
 }
 

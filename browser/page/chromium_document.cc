@@ -73,6 +73,19 @@ HRESULT CChromiumDocument::getElementById(std::u16string_view id,
                                           ComPtr<IHtmlElement>* out) {
   if (!out) return E_POINTER;
   *out = nullptr;
+  // A whole-document summary read in this snapshot knows every id: the
+  // first element in document order with the id, as the page answers.
+  const FrameDocument::SummaryCache& cache = document_->summary_cache();
+  if (!id.empty() && cache.whole_document_in != 0 &&
+      cache.whole_document_in == document_->snapshot()) {
+    for (const ElementSummary& summary : cache.rows) {
+      if (summary.id.view() == id) {
+        *out = summary.element;
+        return S_OK;
+      }
+    }
+    return S_FALSE;
+  }
   Json::Value args(Json::arrayValue);
   args.append(ToUtf8(id));
   std::optional<Json::Value> ref = document_->Run("byId", args);

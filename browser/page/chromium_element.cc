@@ -126,6 +126,57 @@ HRESULT CChromiumElement::Simple(std::string_view op) {
   return Run(op) ? S_OK : E_FAIL;
 }
 
+HRESULT CChromiumElement::Deferred(std::string_view op, Json::Value extra) {
+  Json::Value args = Args();
+  args.append(handle_);
+  if (extra.isArray()) {
+    for (Json::Value& value : extra) args.append(std::move(value));
+  }
+  const bool control = Is(u"input") || Is(u"select") || Is(u"button");
+  return document_->Defer(op, std::move(args), control ? handle_ : 0) ? S_OK
+                                                                      : E_FAIL;
+}
+
+void CChromiumElement::KnowState(const Json::Value& disabled,
+                                 const Json::Value& read_only,
+                                 const Json::Value& type, uint64_t snapshot,
+                                 uint64_t epoch) {
+  state_ = KnownState();
+  if (!disabled.isBool() || !read_only.isBool()) return;
+  state_.disabled = disabled.asBool();
+  state_.read_only = read_only.asBool();
+  state_.type = JsonText(type);
+  state_.snapshot = snapshot;
+  state_.epoch = epoch;
+}
+
+bool CChromiumElement::StateHolds() const {
+  if (state_.snapshot != 0 && state_.snapshot == document_->snapshot()) {
+    return true;
+  }
+  return state_.epoch != 0 && document_->observing() &&
+         state_.epoch == document_->state_epoch();
+}
+
+const CChromiumElement::KnownState* CChromiumElement::State() {
+  if (StateHolds()) return &state_;
+  std::optional<Json::Value> state = Run("state");
+  if (!state || !state->isArray() || state->size() != 3) return nullptr;
+  const uint64_t snapshot = document_->BeginSnapshot();
+  KnowState((*state)[0], (*state)[1], (*state)[2], snapshot,
+            document_->observing() ? document_->state_epoch() : 0);
+  return StateHolds() ? &state_ : nullptr;
+}
+
+bool CChromiumElement::LoadOptions() {
+  if (options_in_ != 0 && options_in_ == document_->snapshot()) return true;
+  std::optional<Json::Value> rows = Run("options");
+  if (!rows || !rows->isArray()) return false;
+  options_ = std::move(*rows);
+  options_in_ = document_->BeginSnapshot();
+  return options_in_ != 0;
+}
+
 // --- IHtmlElement ---
 
 HRESULT CChromiumElement::get_tagName(Bstr* out) {
@@ -274,9 +325,9 @@ HRESULT CChromiumElement::get_scrollWidth(int32_t* out) {
   return GetInt("scrollWidth", out);
 }
 
-HRESULT CChromiumElement::click() { return Simple("click"); }
-HRESULT CChromiumElement::focus() { return Simple("focus"); }
-HRESULT CChromiumElement::blur() { return Simple("blur"); }
+HRESULT CChromiumElement::click() { return Deferred("click"); }
+HRESULT CChromiumElement::focus() { return Deferred("focus"); }
+HRESULT CChromiumElement::blur() { return Deferred("blur"); }
 
 HRESULT CChromiumElement::insertAdjacentHTML(std::u16string_view where,
                                              std::u16string_view html) {
@@ -345,13 +396,20 @@ HRESULT CChromiumElement::get_type(Bstr* out) {
     *out = known_type_;
     return S_OK;
   }
-  return GetText("type", out);
+  const KnownState* state = State();
+  if (!state) return E_FAIL;
+  *out = state->type;
+  return S_OK;
 }
 
 HRESULT CChromiumElement::get_name(Bstr* out) { return GetText("name", out); }
 
 HRESULT CChromiumElement::get_value(Bstr* out) {
   if (!out) return E_POINTER;
+  if (option_in_ != 0 && option_in_ == document_->snapshot()) {
+    *out = option_value_;
+    return S_OK;
+  }
   std::optional<Json::Value> value = Get("value");
   if (!value) return E_FAIL;
   if (!value->isString()) return E_NOTIMPL;
@@ -360,7 +418,11 @@ HRESULT CChromiumElement::get_value(Bstr* out) {
 }
 
 HRESULT CChromiumElement::get_disabled(bool* out) {
-  return GetBool("disabled", out);
+  if (!out) return E_POINTER;
+  const KnownState* state = State();
+  if (!state) return E_FAIL;
+  *out = state->disabled;
+  return S_OK;
 }
 
 HRESULT CChromiumElement::get_form(ComPtr<IHtmlFormElement>* out) {
@@ -375,8 +437,14 @@ HRESULT CChromiumElement::get_form(ComPtr<IHtmlFormElement>* out) {
 
 // --- Input ---
 
+// An input's value and check and a select list's choice always have the
+// platform's setter, so these writes are queued.
 HRESULT CChromiumElement::put_value(std::u16string_view value) {
-  return Set("value", Json::Value(ToUtf8(value)));
+  if (!Is(u"input")) return Set("value", Json::Value(ToUtf8(value)));
+  Json::Value extra = Args();
+  extra.append("value");
+  extra.append(ToUtf8(value));
+  return Deferred("set", std::move(extra));
 }
 
 HRESULT CChromiumElement::get_checked(bool* out) {
@@ -384,21 +452,51 @@ HRESULT CChromiumElement::get_checked(bool* out) {
 }
 
 HRESULT CChromiumElement::put_checked(bool checked) {
-  return Set("checked", Json::Value(checked));
+  if (!Is(u"input")) return Set("checked", Json::Value(checked));
+  Json::Value extra = Args();
+  extra.append("checked");
+  extra.append(checked);
+  return Deferred("set", std::move(extra));
 }
 
 HRESULT CChromiumElement::get_readOnly(bool* out) {
-  return GetBool("readOnly", out);
+  if (!out) return E_POINTER;
+  const KnownState* state = State();
+  if (!state) return E_FAIL;
+  *out = state->read_only;
+  return S_OK;
 }
 
 // --- Select ---
 
 HRESULT CChromiumElement::get_length(int32_t* out) {
-  return GetInt("length", out);
+  if (!Is(u"select")) return GetInt("length", out);
+  if (!out) return E_POINTER;
+  if (!LoadOptions()) return E_FAIL;
+  *out = static_cast<int32_t>(options_.size());
+  return S_OK;
 }
 
 HRESULT CChromiumElement::item(int32_t index, ComPtr<IHtmlElement>* out) {
   if (!out) return E_POINTER;
+  if (Is(u"select") && options_in_ != 0 &&
+      options_in_ == document_->snapshot()) {
+    *out = nullptr;
+    if (index < 0 || static_cast<Json::ArrayIndex>(index) >= options_.size()) {
+      return S_FALSE;
+    }
+    const Json::Value& row = options_[static_cast<Json::ArrayIndex>(index)];
+    const std::optional<int32_t> handle =
+        row.isArray() && row.size() == 4 ? JsonInt(row[0]) : std::nullopt;
+    if (!handle || !row[1].isString()) return E_FAIL;
+    ComPtr<CChromiumElement> option =
+        document_->Wrap(*handle, ToWide(row[1].asString()));
+    option->option_value_ = JsonText(row[2]);
+    option->option_text_ = JsonText(row[3]);
+    option->option_in_ = options_in_;
+    *out = ComPtr<IHtmlElement>(option.get());
+    return S_OK;
+  }
   return MakeCollection(document_, "options", handle_)->item(index, out);
 }
 
@@ -411,12 +509,21 @@ HRESULT CChromiumElement::put_selectedIndex(int32_t index) {
   int32_t length = 0;
   if (HRESULT hr = get_length(&length); Failed(hr)) return hr;
   if (index >= length) return E_INVALIDARG;
-  return Set("selectedIndex", Json::Value(index));
+  Json::Value extra = Args();
+  extra.append("selectedIndex");
+  extra.append(index);
+  return Deferred("set", std::move(extra));
 }
 
 // --- Option ---
 
-HRESULT CChromiumElement::get_text(Bstr* out) { return GetText("text", out); }
+HRESULT CChromiumElement::get_text(Bstr* out) {
+  if (out && option_in_ != 0 && option_in_ == document_->snapshot()) {
+    *out = option_text_;
+    return S_OK;
+  }
+  return GetText("text", out);
+}
 
 HRESULT CChromiumElement::get_selected(bool* out) {
   return GetBool("selected", out);

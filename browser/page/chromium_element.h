@@ -5,9 +5,16 @@
 // failed query tells the kind as in a browser. Members that several kinds
 // share answer by the element's tag.
 //
-// Every member is one call into the page (Runtime.callFunctionOn); a
-// failed call is reported as a failure, which callers treat as absence.
-// Writes go through the platform's own property setters in the page.
+// Reads are calls into the page (Runtime.callFunctionOn), unless the host
+// already knows the answer: a control's disabled and read-only state and
+// type (KnowState), a select list's options and their values and texts
+// within one snapshot (FrameDocument::BeginSnapshot). A failed call is
+// reported as a failure, which callers treat as absence. Writes go through
+// the platform's own property setters in the page. Writes whose outcome is
+// known beforehand (focus, blur, click, an event dispatched without asking
+// whether it was cancelled, a control's value, check or choice) are queued
+// (FrameDocument::Defer) and answer S_OK; they reach the page in order
+// with the next call or the next pump of the tab's loop.
 //
 // One object per handle at a time (FrameDocument::Wrap); it keeps its
 // document state alive. Tab thread only.
@@ -136,6 +143,13 @@ class CChromiumElement
     known_type_ = type;
     known_in_ = snapshot;
   }
+  // The control state the page reported (disabled, read-only, control
+  // type as JSON): it holds within `snapshot` (when not 0) or while the
+  // document's state_epoch is `epoch` (when not 0) and the element was not
+  // reported changed (ForgetState).
+  void KnowState(const Json::Value& disabled, const Json::Value& read_only,
+                 const Json::Value& type, uint64_t snapshot, uint64_t epoch);
+  void ForgetState() { state_ = KnownState(); }
 
  private:
   // One operation on this element: (handle, extra...).
@@ -146,12 +160,34 @@ class CChromiumElement
   HRESULT GetBool(std::string_view property, bool* out);
   HRESULT Set(std::string_view property, Json::Value value);
   HRESULT Simple(std::string_view op);
+  // Queues `op` on this element (FrameDocument::Defer).
+  HRESULT Deferred(std::string_view op, Json::Value extra = {});
+  // The known state, read from the page when not known; null on failure.
+  struct KnownState {
+    bool disabled = false;
+    bool read_only = false;
+    Bstr type;
+    uint64_t snapshot = 0;
+    uint64_t epoch = 0;
+  };
+  const KnownState* State();
+  bool StateHolds() const;
+  // A select list's options read in the current snapshot; false on failure.
+  bool LoadOptions();
 
   std::shared_ptr<FrameDocument> document_;
   int32_t handle_;
   std::u16string tag_;
   Bstr known_type_;
   uint64_t known_in_ = 0;
+  KnownState state_;
+  // Of a select list: its options ([handle, tag, value, text] each) read
+  // in snapshot options_in_. Of an option: its value and text known in
+  // snapshot option_in_.
+  Json::Value options_;
+  uint64_t options_in_ = 0;
+  Bstr option_value_, option_text_;
+  uint64_t option_in_ = 0;
 };
 
 // The Chromium element behind element, or null for another kind.

@@ -108,6 +108,10 @@ HRESULT CChromiumDomEvent::DispatchAt(FrameDocument& document, int32_t handle,
   args.append(ToUtf8(type_));
   args.append(bubbles_);
   args.append(cancelable_);
+  // Nobody asks whether it was cancelled: it goes with the next call.
+  if (!not_cancelled) {
+    return document.Defer("dispatch", std::move(args)) ? S_OK : E_FAIL;
+  }
   std::optional<Json::Value> result = document.Run("dispatch", args);
   if (!result || !result->isBool()) return E_FAIL;
   prevented_ = !result->asBool();

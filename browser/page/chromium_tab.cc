@@ -749,6 +749,13 @@ void ChromiumTab::PostKey(const KeyMessage& message) {
   loop_.PostTask([weak, message] {
     auto tab = weak.lock();
     if (!tab || tab->closed_) return;
+    // Writes the host queued before (focus, a value) reach the page first.
+    for (const auto& [frame_id, frame] : tab->frames_) {
+      if (std::shared_ptr<FrameDocument> document =
+              tab->DocumentOfFrame(frame_id)) {
+        document->Flush();
+      }
+    }
     tab->page_->Call("Input.dispatchKeyEvent", KeyEventParams(message));
   });
 }

@@ -14,6 +14,10 @@ namespace corvane {
 namespace {
 
 // Answers false when the world has no page script.
+constexpr char kBatchFunction[] =
+    "function(steps, drops, watch) {"
+    " const page = globalThis.corvanePage;"
+    " return page ? page.batch(steps, drops, watch) : false; }";
 constexpr char kRunFunction[] =
     "function(op, args, drops) {"
     " const page = globalThis.corvanePage;"
@@ -34,8 +38,8 @@ constexpr size_t kDropBatch = 8192;
 // The operations of the page script that only read the page.
 bool IsRead(std::string_view op) {
   static constexpr std::string_view kReads[] = {
-      "info",     "body",     "byId",   "active", "get",    "attr",
-      "styleGet", "stylePos", "length", "item",   "byName", "summaries",
+      "info",     "body",   "byId", "active", "get",       "attr",  "styleGet",
+      "stylePos", "length", "item", "byName", "summaries", "state", "options",
   };
   for (std::string_view read : kReads) {
     if (op == read) return true;
@@ -101,10 +105,7 @@ FrameDocument::FrameDocument(std::weak_ptr<ChromiumTab> tab,
 
 FrameDocument::~FrameDocument() = default;
 
-std::optional<Json::Value> FrameDocument::Run(std::string_view op,
-                                              Json::Value args) {
-  if (closed_ || contexts_.page_world == 0) return std::nullopt;
-  if (!IsRead(op)) EndSnapshot();
+Json::Value FrameDocument::TakeDrops() {
   // Handles let go of are dropped in the page in batches: until then the
   // page answers with the same handle for the same node, so whole-page
   // reads repeated while their results come and go make no new handles.
@@ -113,6 +114,113 @@ std::optional<Json::Value> FrameDocument::Run(std::string_view op,
     for (int32_t handle : drops_) drops.append(handle);
     drops_.clear();
   }
+  return drops;
+}
+
+bool FrameDocument::Defer(std::string_view op, Json::Value args,
+                          int32_t watch) {
+  if (closed_ || contexts_.page_world == 0) return false;
+  HostChanges();
+  Json::Value step(Json::arrayValue);
+  step.append(std::string(op));
+  step.append(args.isArray() ? std::move(args) : Json::Value(Json::arrayValue));
+  pending_.append(std::move(step));
+  if (watch != 0 &&
+      std::find(watched_.begin(), watched_.end(), watch) == watched_.end()) {
+    watched_.push_back(watch);
+  }
+  if (!flush_posted_) {
+    flush_posted_ = true;
+    std::weak_ptr<FrameDocument> weak = weak_from_this();
+    loop_.PostTask([weak] {
+      if (std::shared_ptr<FrameDocument> document = weak.lock()) {
+        document->flush_posted_ = false;
+        document->Flush();
+      }
+    });
+  }
+  return true;
+}
+
+void FrameDocument::Flush() {
+  if (pending_.empty()) return;
+  RunBatch(std::nullopt, Json::Value(Json::arrayValue));
+}
+
+std::optional<Json::Value> FrameDocument::RunBatch(
+    std::optional<std::string_view> op, Json::Value args) {
+  Json::Value steps = std::move(pending_);
+  pending_ = Json::Value(Json::arrayValue);
+  std::vector<int32_t> watched = std::move(watched_);
+  watched_.clear();
+  if (closed_ || contexts_.page_world == 0) return std::nullopt;
+  if (op) {
+    if (!IsRead(*op)) HostChanges();
+    Json::Value step(Json::arrayValue);
+    step.append(std::string(*op));
+    step.append(args.isArray() ? std::move(args)
+                               : Json::Value(Json::arrayValue));
+    steps.append(std::move(step));
+  }
+  Json::Value watch(Json::arrayValue);
+  for (int32_t handle : watched) watch.append(handle);
+  const Json::ArrayIndex count = steps.size();
+  Json::Value params(Json::objectValue);
+  params["functionDeclaration"] = kBatchFunction;
+  params["executionContextId"] = contexts_.page_world;
+  params["returnByValue"] = true;
+  Json::Value& call_args = params["arguments"];
+  call_args = Json::Value(Json::arrayValue);
+  call_args.append(Arg(std::move(steps)));
+  call_args.append(Arg(TakeDrops()));
+  call_args.append(Arg(std::move(watch)));
+  ++call_count_;
+  DevToolsReply reply = session_->Call("Runtime.callFunctionOn", params);
+  if (!reply.ok() || reply.result().isMember("exceptionDetails")) {
+    return std::nullopt;
+  }
+  // A world without the page script (see Run): put it in, call again.
+  if (ReturnedValue(reply).isBool() && !page_script_refused_) {
+    if (!PutScriptIn(contexts_.page_world, std::string(PageWorldScript()))) {
+      page_script_refused_ = true;
+      return std::nullopt;
+    }
+    ++call_count_;
+    reply = session_->Call("Runtime.callFunctionOn", params);
+    if (!reply.ok() || reply.result().isMember("exceptionDetails")) {
+      return std::nullopt;
+    }
+  }
+  const Json::Value& answer = ReturnedValue(reply);
+  if (!answer.isArray() || answer.size() != 2) return std::nullopt;
+  const Json::Value& results = answer[0];
+  const Json::Value& states = answer[1];
+  // The states hold from now on while the page is observed (see
+  // state_epoch); they are the page's after every step and its microtasks.
+  if (observing() && states.isArray()) {
+    for (const Json::Value& state : states) {
+      if (!state.isArray() || state.size() != 4) continue;
+      const std::optional<int32_t> handle = JsonInt(state[0]);
+      auto it = handle ? elements_.find(*handle) : elements_.end();
+      if (it == elements_.end()) continue;
+      it->second->KnowState(state[1], state[2], state[3], 0, state_epoch_);
+    }
+  }
+  if (!op) return Json::Value();
+  if (!results.isArray() || results.size() != count) return std::nullopt;
+  const Json::Value& last = results[count - 1];
+  if (!last.isArray() || last.size() != 2 || JsonBool(last[0]) != true) {
+    return std::nullopt;
+  }
+  return last[1];
+}
+
+std::optional<Json::Value> FrameDocument::Run(std::string_view op,
+                                              Json::Value args) {
+  if (closed_ || contexts_.page_world == 0) return std::nullopt;
+  if (!pending_.empty()) return RunBatch(op, std::move(args));
+  if (!IsRead(op)) HostChanges();
+  Json::Value drops = TakeDrops();
   Json::Value params(Json::objectValue);
   params["functionDeclaration"] = kRunFunction;
   params["executionContextId"] = contexts_.page_world;
@@ -171,7 +279,8 @@ std::optional<Json::Value> FrameDocument::CallInMainWorld(
     const std::string& function_declaration, const Json::Value& args,
     bool await_promise) {
   if (closed_ || contexts_.main_world == 0) return std::nullopt;
-  EndSnapshot();
+  Flush();
+  HostChanges();
   Json::Value params(Json::objectValue);
   params["functionDeclaration"] = function_declaration;
   params["executionContextId"] = contexts_.main_world;
@@ -191,7 +300,8 @@ std::optional<Json::Value> FrameDocument::CallInMainWorld(
 std::optional<Json::Value> FrameDocument::EvaluateInMainWorld(
     const std::string& code) {
   if (closed_ || contexts_.main_world == 0) return std::nullopt;
-  EndSnapshot();
+  Flush();
+  HostChanges();
   Json::Value params(Json::objectValue);
   params["expression"] = code;
   params["contextId"] = contexts_.main_world;
@@ -206,6 +316,7 @@ std::optional<Json::Value> FrameDocument::EvaluateInMainWorld(
 
 std::string FrameDocument::FrameIdOf(int32_t handle) {
   if (closed_ || contexts_.page_world == 0) return std::string();
+  Flush();
   Json::Value params(Json::objectValue);
   params["functionDeclaration"] =
       "function(h) { return globalThis.corvanePage.node(h); }";
@@ -450,7 +561,8 @@ ComPtr<IDispatch> FrameDocument::FindPublished(std::string_view name) const {
 void FrameDocument::SettleCall(int64_t call_id, bool ok,
                                const Json::Value& value) {
   if (closed_ || contexts_.main_world == 0) return;
-  EndSnapshot();
+  Flush();
+  HostChanges();
   Json::Value params(Json::objectValue);
   params["functionDeclaration"] = kSettleFunction;
   params["executionContextId"] = contexts_.main_world;
@@ -482,6 +594,7 @@ void FrameDocument::OnPageMessage(const Json::Value& message) {
     if (closed_) return;
     const std::string item_kind = JsonString(JsonField(item, "k")).value_or("");
     if (item_kind == "change") {
+      ForgetStateOf(item);
       DeliverChange(item);
     } else if (item_kind == "mouse") {
       DeliverMouse(item);
@@ -490,6 +603,21 @@ void FrameDocument::OnPageMessage(const Json::Value& message) {
     } else if (item_kind == "onclick") {
       DeliverClick(item);
     }
+  }
+}
+
+void FrameDocument::ForgetStateOf(const Json::Value& item) {
+  // The host's own writes of a value or check report these; the state
+  // (disabled, read-only, type) follows attributes of other names.
+  const std::optional<std::string> property =
+      JsonString(JsonField(item, "prop"));
+  if (property == "value" || property == "checked") return;
+  const Json::Value& ref = JsonField(item, "el");
+  const std::optional<int32_t> handle =
+      ref.isArray() && !ref.empty() ? JsonInt(ref[0]) : std::nullopt;
+  if (!handle) return;
+  if (auto it = elements_.find(*handle); it != elements_.end()) {
+    it->second->ForgetState();
   }
 }
 
@@ -557,6 +685,8 @@ void FrameDocument::Close() {
   if (closed_) return;
   closed_ = true;
   drops_.clear();
+  pending_ = Json::Value(Json::arrayValue);
+  watched_.clear();
   // Let go of what may refer back to this document's objects.
   auto sinks = std::move(sinks_);
   auto listeners = std::move(listeners_);

@@ -69,6 +69,17 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
   // returns its JSON result; nullopt when the document is gone or the
   // operation threw.
   std::optional<Json::Value> Run(std::string_view op, Json::Value args);
+  // Queues operation `op` of the page script (a write whose answer the
+  // caller does not need) to go with the next call into the page: the next
+  // Run (in the same command, before it), or the flush the tab's loop runs
+  // as its next task (a pump sends it). The page sees the queued writes in
+  // order, with its microtasks run between them, as separate calls. When
+  // `watch` names an element handle, the flush answers that element's
+  // state (KnownState). False when the document is gone.
+  bool Defer(std::string_view op, Json::Value args, int32_t watch = 0);
+  // Sends the queued writes now (one call), if any.
+  void Flush();
+
   // Runs `function_declaration` in the main world with `args` (values);
   // the result by value, nullopt on failure or exception. await_promise
   // waits for a returned Promise.
@@ -132,6 +143,10 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
     std::string key;  // the collection and the extra attributes
     int64_t generation = -1;
     std::vector<ElementSummary> rows;
+    // The snapshot the rows were read or confirmed in, when they are the
+    // whole document's elements (getElementById answers from them while
+    // it holds); 0 otherwise.
+    uint64_t whole_document_in = 0;
   };
   SummaryCache& summary_cache() { return summary_cache_; }
 
@@ -146,6 +161,14 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
   uint64_t snapshot() const {
     return snapshot_open_ && !closed_ ? snapshot_ : 0;
   }
+
+  // What the host knows of a control's state (disabled, read-only, type):
+  // it holds while the document is observed (every change of the page's
+  // elements is reported), the host has made no change since (state_epoch
+  // is unchanged) and no change of the element was reported; or, without
+  // observation, within the snapshot it was read in.
+  uint64_t state_epoch() const { return closed_ ? 0 : state_epoch_; }
+  bool observing() const { return observing_ && !closed_; }
 
   // A message of the page script (change batch, listened event, click of
   // a host handler), delivered on the tab's thread.
@@ -177,6 +200,17 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
   };
 
   void EndSnapshot() { snapshot_open_ = false; }
+  // The host changes the page (or lets page code run): what it knew ends.
+  void HostChanges() {
+    snapshot_open_ = false;
+    ++state_epoch_;
+  }
+  // Sends the queued writes, then `op` (when given) in one call; the
+  // answer of `op` (null when none), nullopt when the call failed.
+  std::optional<Json::Value> RunBatch(std::optional<std::string_view> op,
+                                      Json::Value args);
+  Json::Value TakeDrops();
+  void ForgetStateOf(const Json::Value& item);
   // Evaluates `source` in the world `context`; false on failure.
   bool PutScriptIn(int context, const std::string& source);
   // Puts the script-object bridge into the main world, once per document,
@@ -202,6 +236,12 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
   bool page_script_refused_ = false;
   bool main_script_put_in_ = false;
   uint64_t call_count_ = 0;
+  uint64_t state_epoch_ = 1;
+  // Queued writes ([op, args] each), the handles whose state the flush
+  // answers, and whether the loop has a flush task.
+  Json::Value pending_{Json::arrayValue};
+  std::vector<int32_t> watched_;
+  bool flush_posted_ = false;
 
   std::map<int32_t, CChromiumElement*> elements_;
   std::unordered_set<int32_t> drops_;

@@ -81,8 +81,11 @@
   // --- Notifications ---------------------------------------------------
   let observing = false;
   let queued = [];
+  // While a batch of the host runs, its steps' notifications wait and go
+  // out as one message at its end (still before the call's answer).
+  let holding = false;
   const flush = () => {
-    if (queued.length === 0) return;
+    if (holding || queued.length === 0) return;
     const batch = queued;
     queued = [];
     send(JSON.stringify({k: 'batch', items: batch}));
@@ -350,8 +353,22 @@
     listeners.delete(id);
   };
 
+  // A control's state the host keeps while nothing changes it: disabled,
+  // read-only, control type (all three follow attributes, so a change is
+  // reported).
+  const stateOf = (node) => [getters.disabled(node), getters.readOnly(node),
+                             controlType(node)];
+
   const ops = {
     info: () => [location.href, document.title, document.readyState],
+    state: (h) => stateOf(nodeOf(h)),
+    // A select list's options: [handle, tagName, value, text] each.
+    options: (h) => {
+      const select = nodeOf(h);
+      if (!(select instanceof HTMLSelectElement)) return [];
+      return Array.prototype.map.call(select.options, (o) => [
+        handleOf(o), o.tagName, o.value, getters.text(o)]);
+    },
     body: () => ref(document.body),
     byId: (id) => ref(document.getElementById(id)),
     active: () => {
@@ -458,6 +475,48 @@
       const result = fn(...args);
       flush();
       return result === undefined ? null : result;
+    },
+    // Runs `steps` ([op, args] each) in order, as the separate calls they
+    // stand for would: the page's microtasks run between steps and after
+    // the last, and the steps' notifications go out in order, as one
+    // message, before the answer.
+    // The first step runs now, each further one in a microtask queued
+    // after the previous step's, and the states of the `watch` handles are
+    // taken in the last. The host's call ends with the microtasks its call
+    // queued, and its answer is taken by value after them, so the answer
+    // [[ok, value] per step, [handle, ...state] per watched handle] is
+    // complete by then.
+    batch(steps, drops, watch) {
+      if (waiting.length > 0) takeBinding();
+      for (const h of drops) drop(h);
+      const results = [];
+      const states = [];
+      let at = 0;
+      holding = true;
+      const next = () => {
+        if (at < steps.length) {
+          const [op, args] = steps[at++];
+          const fn = ops[op];
+          try {
+            if (!fn) throw new Error('unknown operation');
+            const result = fn(...args);
+            results.push([true, result === undefined ? null : result]);
+          } catch (e) {
+            results.push([false, null]);
+          }
+          flush();
+          queueMicrotask(next);
+          return;
+        }
+        for (const h of watch) {
+          const node = nodes.get(h);
+          if (node) states.push([h, ...stateOf(node)]);
+        }
+        holding = false;
+        flush();
+      };
+      next();
+      return [results, states];
     },
     // The node itself (by reference), for the host's frame lookups.
     node(h) { return nodes.get(h) || null; },

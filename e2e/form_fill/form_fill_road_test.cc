@@ -317,6 +317,276 @@ TEST_F(FormFillRoadTest, OverlayRoadFillsEveryFieldKind) {
   }
 }
 
+// Records, in the page's own world, every event a control of the form
+// sees (with the value or checked state it sees then) and, after each, the
+// microtask the page's handlers would queue: "~" lines show where the
+// page's own code got to run between the fill's steps.
+constexpr char kRecordFillEvents[] = R"((() => {
+  window.__fillEvents = [];
+  const kinds = ['focus', 'blur', 'focusin', 'focusout', 'click', 'input',
+                 'change', 'keydown', 'keypress', 'keyup'];
+  for (const kind of kinds) {
+    document.addEventListener(kind, (e) => {
+      const t = e.target;
+      if (!t.matches || !t.matches('form input, form select')) return;
+      const name = t.id || t.name;
+      const state = t.type === 'radio' || t.type === 'checkbox'
+          ? (t.checked ? ' checked' : ' unchecked') : '=' + t.value;
+      window.__fillEvents.push(kind + ' ' + name + state);
+      queueMicrotask(() => window.__fillEvents.push('~' + kind + ' ' + name));
+    }, true);
+  }
+  return true;
+})())";
+
+// The events of the shop's signup form during the add-on's fill, in order
+// (recorded with the page model that made one call per step).
+constexpr const char* kShopFillEvents[] = {
+    "focus user_name=",
+    "focusin user_name=",
+    "~focus user_name",
+    "~focusin user_name",
+    "keydown user_name=홍길동",
+    "~keydown user_name",
+    "keypress user_name=홍길동",
+    "~keypress user_name",
+    "keyup user_name=홍길동",
+    "~keyup user_name",
+    "change user_name=홍길동",
+    "~change user_name",
+    "blur user_name=홍길동",
+    "focusout user_name=홍길동",
+    "~blur user_name",
+    "~focusout user_name",
+    "focus tel1=",
+    "focusin tel1=",
+    "~focus tel1",
+    "~focusin tel1",
+    "keydown tel1=010",
+    "~keydown tel1",
+    "keypress tel1=010",
+    "~keypress tel1",
+    "keyup tel1=010",
+    "~keyup tel1",
+    "change tel1=010",
+    "~change tel1",
+    "blur tel1=010",
+    "focusout tel1=010",
+    "~blur tel1",
+    "~focusout tel1",
+    "focus tel2=",
+    "focusin tel2=",
+    "~focus tel2",
+    "~focusin tel2",
+    "keydown tel2=1234",
+    "~keydown tel2",
+    "keypress tel2=1234",
+    "~keypress tel2",
+    "keyup tel2=1234",
+    "~keyup tel2",
+    "change tel2=1234",
+    "~change tel2",
+    "blur tel2=1234",
+    "focusout tel2=1234",
+    "~blur tel2",
+    "~focusout tel2",
+    "focus tel3=",
+    "focusin tel3=",
+    "~focus tel3",
+    "~focusin tel3",
+    "keydown tel3=5678",
+    "~keydown tel3",
+    "keypress tel3=5678",
+    "~keypress tel3",
+    "keyup tel3=5678",
+    "~keyup tel3",
+    "change tel3=5678",
+    "~change tel3",
+    "blur tel3=5678",
+    "focusout tel3=5678",
+    "~blur tel3",
+    "~focusout tel3",
+    "focus zip=",
+    "focusin zip=",
+    "~focus zip",
+    "~focusin zip",
+    "keydown zip=04524",
+    "~keydown zip",
+    "keypress zip=04524",
+    "~keypress zip",
+    "keyup zip=04524",
+    "~keyup zip",
+    "change zip=04524",
+    "~change zip",
+    "blur zip=04524",
+    "focusout zip=04524",
+    "~blur zip",
+    "~focusout zip",
+    "focus addr=",
+    "focusin addr=",
+    "~focus addr",
+    "~focusin addr",
+    "keydown addr=서울특별시 중구 세종대로 110",
+    "~keydown addr",
+    "keypress addr=서울특별시 중구 세종대로 110",
+    "~keypress addr",
+    "keyup addr=서울특별시 중구 세종대로 110",
+    "~keyup addr",
+    "change addr=서울특별시 중구 세종대로 110",
+    "~change addr",
+    "blur addr=서울특별시 중구 세종대로 110",
+    "focusout addr=서울특별시 중구 세종대로 110",
+    "~blur addr",
+    "~focusout addr",
+    "focus addr2=",
+    "focusin addr2=",
+    "~focus addr2",
+    "~focusin addr2",
+    "keydown addr2=예제빌딩 3층",
+    "~keydown addr2",
+    "keypress addr2=예제빌딩 3층",
+    "~keypress addr2",
+    "keyup addr2=예제빌딩 3층",
+    "~keyup addr2",
+    "change addr2=예제빌딩 3층",
+    "~change addr2",
+    "blur addr2=예제빌딩 3층",
+    "focusout addr2=예제빌딩 3층",
+    "~blur addr2",
+    "~focusout addr2",
+    "focus birth_y=",
+    "focusin birth_y=",
+    "~focus birth_y",
+    "~focusin birth_y",
+    "change birth_y=1990",
+    "~change birth_y",
+    "blur birth_y=1990",
+    "focusout birth_y=1990",
+    "~blur birth_y",
+    "~focusout birth_y",
+    "focus birth_m=",
+    "focusin birth_m=",
+    "~focus birth_m",
+    "~focusin birth_m",
+    "change birth_m=01",
+    "~change birth_m",
+    "blur birth_m=01",
+    "focusout birth_m=01",
+    "~blur birth_m",
+    "~focusout birth_m",
+    "focus birth_d=",
+    "focusin birth_d=",
+    "~focus birth_d",
+    "~focusin birth_d",
+    "change birth_d=02",
+    "~change birth_d",
+    "blur birth_d=02",
+    "focusout birth_d=02",
+    "~blur birth_d",
+    "~focusout birth_d",
+    "focus gender_m unchecked",
+    "focusin gender_m unchecked",
+    "~focus gender_m",
+    "~focusin gender_m",
+    "click gender_m checked",
+    "input gender_m checked",
+    "change gender_m checked",
+    "~click gender_m",
+    "~input gender_m",
+    "~change gender_m",
+    "change gender_m checked",
+    "~change gender_m",
+    "blur gender_m checked",
+    "focusout gender_m checked",
+    "~blur gender_m",
+    "~focusout gender_m",
+    "focus email_id=",
+    "focusin email_id=",
+    "~focus email_id",
+    "~focusin email_id",
+    "keydown email_id=gildong",
+    "~keydown email_id",
+    "keypress email_id=gildong",
+    "~keypress email_id",
+    "keyup email_id=gildong",
+    "~keyup email_id",
+    "change email_id=gildong",
+    "~change email_id",
+    "blur email_id=gildong",
+    "focusout email_id=gildong",
+    "~blur email_id",
+    "~focusout email_id",
+    "focus email_domain=",
+    "focusin email_domain=",
+    "~focus email_domain",
+    "~focusin email_domain",
+    "keydown email_domain=example.com",
+    "~keydown email_domain",
+    "keypress email_domain=example.com",
+    "~keypress email_domain",
+    "keyup email_domain=example.com",
+    "~keyup email_domain",
+    "change email_domain=example.com",
+    "~change email_domain",
+    "blur email_domain=example.com",
+    "focusout email_domain=example.com",
+    "~blur email_domain",
+    "~focusout email_domain",
+    "focus agree_all unchecked",
+    "focusin agree_all unchecked",
+    "~focus agree_all",
+    "~focusin agree_all",
+    "click agree_all checked",
+    "input agree_all checked",
+    "change agree_all checked",
+    "~click agree_all",
+    "~input agree_all",
+    "~change agree_all",
+    "change agree_all checked",
+    "~change agree_all",
+    "blur agree_all checked",
+    "focusout agree_all checked",
+    "~blur agree_all",
+    "~focusout agree_all",
+};
+
+TEST_F(FormFillRoadTest, FillShowsThePageTheSameEventsInTheSameOrder) {
+  auto tab = Open("shop.example.co.kr", "/join.html");
+  ASSERT_NE(tab, nullptr);
+  const auto& page = tab->page_session();
+  Json::Value done;
+  ASSERT_EQ(Evaluate(page, kRecordFillEvents, &done, kE2eTimeoutMs), "");
+  std::shared_ptr<DevToolsSession> frame;
+  ASSERT_EQ(StartOverlayClient(*tab, &frame), "");
+  // The client page's own steps after its confirm button: the profile to
+  // the add-on, then NotifyDone(0) (the fill).
+  Json::Value notified;
+  ASSERT_EQ(Evaluate(frame, R"((async () => {
+  const target = kyxTarget(false);
+  const info = await cvPost('/api/user_info', {userId: 'demo'});
+  await cvCall(target, 'PutUserInfo', JSON.stringify(info));
+  cvCall(target, 'NotifyDone', 0).catch(() => {});
+  return true;
+})())",
+                     &notified, kE2eTimeoutMs),
+            "");
+  // The last control's blur (the check box) ends the fill.
+  ASSERT_EQ(
+      WaitForCondition(page, "window.__fillEvents.includes('~blur agree_all')",
+                       clock(), kE2eTimeoutMs),
+      "");
+  Json::Value events;
+  ASSERT_EQ(Evaluate(page, "window.__fillEvents", &events, kE2eTimeoutMs), "");
+  std::vector<std::string> seen;
+  for (const Json::Value& event : events) seen.push_back(event.asString());
+  const std::vector<std::string> expected(std::begin(kShopFillEvents),
+                                          std::end(kShopFillEvents));
+  std::string listing;
+  for (const std::string& line : seen) listing += "    \"" + line + "\",\n";
+  EXPECT_EQ(seen, expected) << listing;
+  EXPECT_EQ(harness().CloseTab(tab), "");
+}
+
 TEST_F(FormFillRoadTest, PartnerRoadGoesThroughTheFloatingPopup) {
   // The partner's button opens the partner client page in a floating
   // popup window; the page reaches the add-on through the window's
