@@ -3,15 +3,38 @@
 #   logic (core/, formfill/, signin/, updater/)
 #     -> platform interfaces (platform/api/)
 #          <- implementations (platform/memory/, platform/linux/, ...)
+#   base (base/: locks and their annotations) below all of them
+#
+# Every target, of every layer, sees base/ (an include tree that holds only
+# base/). base/ includes nothing of ours outside base/; configuring fails
+# when a file there does.
 #
 # Logic targets compile against an include tree that holds only the logic
 # folders and platform/api, so including an implementation header from logic
 # code fails to compile. Linking a logic target against an implementation
 # target is refused when CMake configures.
 
+set(CORVANE_BASE_INCLUDE "${CMAKE_BINARY_DIR}/include/base")
+file(MAKE_DIRECTORY "${CORVANE_BASE_INCLUDE}")
+file(CREATE_LINK "${CMAKE_SOURCE_DIR}/base" "${CORVANE_BASE_INCLUDE}/base" SYMBOLIC)
+include_directories("${CORVANE_BASE_INCLUDE}")
+
+# base/ is the lowest layer: its quoted includes name base/ only.
+file(GLOB_RECURSE corvane_base_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/base/*.h"
+     "${CMAKE_SOURCE_DIR}/base/*.cc")
+foreach(file IN LISTS corvane_base_files)
+  file(STRINGS "${file}" includes REGEX "^#include \"")
+  foreach(line IN LISTS includes)
+    if(NOT line MATCHES "^#include \"base/")
+      message(FATAL_ERROR "Layering: ${file} includes '${line}'; "
+        "base/ is the lowest layer and includes nothing of ours outside base/.")
+    endif()
+  endforeach()
+endforeach()
+
 set(CORVANE_LOGIC_INCLUDE "${CMAKE_BINARY_DIR}/include/logic")
 file(MAKE_DIRECTORY "${CORVANE_LOGIC_INCLUDE}/platform")
-foreach(dir core formfill signin updater)
+foreach(dir base core formfill signin updater)
   if(EXISTS "${CMAKE_SOURCE_DIR}/${dir}")
     file(CREATE_LINK "${CMAKE_SOURCE_DIR}/${dir}" "${CORVANE_LOGIC_INCLUDE}/${dir}" SYMBOLIC)
   endif()

@@ -192,6 +192,35 @@ TEST_F(KeploRunTest, FourFailedBundleDownloadsShowTheFailure) {
       << LastReport();
 }
 
+// A request whose transfer throws still posts its (failed) result, so the
+// run goes on as after any failed try instead of waiting for a result that
+// never comes.
+TEST_F(KeploRunTest, ARequestThatThrowsPostsItsFailure) {
+  // The version query: the run stops at once and reports.
+  network_for_run_.throw_on = {kVersionPath};
+  ServeVersion("1.4.0.0", kZipPath, "b.zip", true, "", {});
+  Start();
+  RunFor(20000);
+  ASSERT_TRUE(ended_);
+  EXPECT_FALSE(view_.ever_visible);
+  EXPECT_NE(LastReport().find("&result="), std::string::npos);
+
+  // The bundle download: every try fails, then the failure shows.
+  TearDown();
+  server_.ClearRequests();
+  ended_ = false;
+  view_ = RecordingKeploView();
+  values_.last_error.Set("no");
+  SetUp();
+  network_for_run_.throw_on = {kZipPath, kFallbackBundlePath};
+  ServeVersion("1.4.0.0", kZipPath, "b.zip", true, "", {});
+  Start();
+  RunFor(20500 + 3 * 2000);
+  EXPECT_EQ(view_.outcome, "Failed to Update.");
+  RunFor(2000);
+  EXPECT_TRUE(ended_);
+}
+
 TEST_F(KeploRunTest, CancelDuringTheDownloadStopsTheTransfer) {
   std::mutex mutex;
   std::condition_variable changed;

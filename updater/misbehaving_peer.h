@@ -14,9 +14,10 @@
 #include <cstdint>
 #include <list>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
+
+#include "base/mutex.h"
 
 namespace corvane {
 
@@ -58,7 +59,7 @@ class MisbehavingPeer {
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::thread acceptor_;
-  std::mutex mutex_;
+  Mutex mutex_;
   std::map<std::string, Reply> replies_;
   std::map<std::string, int> counts_;
   std::map<std::string, std::string> queries_;
