@@ -15,9 +15,12 @@
 #ifndef BASE_MUTEX_H_
 #define BASE_MUTEX_H_
 
+#include <atomic>
+#include <cassert>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 
 #include "base/thread_annotations.h"
 
@@ -29,16 +32,39 @@ class CAPABILITY("mutex") Mutex {
   Mutex(const Mutex&) = delete;
   Mutex& operator=(const Mutex&) = delete;
 
-  void Lock() ACQUIRE() { mutex_.lock(); }
-  void Unlock() RELEASE() { mutex_.unlock(); }
-  bool TryLock() TRY_ACQUIRE(true) { return mutex_.try_lock(); }
-  // Tells the analysis that the caller holds the lock (for code it cannot
-  // follow, such as a callback run under the lock); checks nothing.
-  void AssertHeld() const ASSERT_CAPABILITY(this) {}
+  void Lock() ACQUIRE() {
+    mutex_.lock();
+    SetOwner();
+  }
+  void Unlock() RELEASE() {
+    ClearOwner();
+    mutex_.unlock();
+  }
+  bool TryLock() TRY_ACQUIRE(true) {
+    if (!mutex_.try_lock()) return false;
+    SetOwner();
+    return true;
+  }
+  // For code the analysis cannot follow, such as a callback that its caller
+  // runs with the lock held: tells the analysis the calling thread holds
+  // the lock, and checks that it does (in builds with assertions).
+  void AssertHeld() const ASSERT_CAPABILITY(this) {
+    assert(owner_.load(std::memory_order_relaxed) ==
+           std::this_thread::get_id());
+  }
 
  private:
   friend class CondVar;
+  void SetOwner() {
+    owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  }
+  void ClearOwner() {
+    owner_.store(std::thread::id(), std::memory_order_relaxed);
+  }
+
   std::mutex mutex_;
+  // The holding thread, for AssertHeld only.
+  std::atomic<std::thread::id> owner_{};
 };
 
 // Holds a Mutex from its construction to its destruction.
@@ -66,7 +92,9 @@ class CondVar {
   // Releases mutex, sleeps until notified, holds mutex again.
   void Wait(Mutex& mutex) REQUIRES(mutex) {
     std::unique_lock<std::mutex> lock(mutex.mutex_, std::adopt_lock);
+    mutex.ClearOwner();
     cv_.wait(lock);
+    mutex.SetOwner();
     lock.release();
   }
   // As Wait, also returning at deadline. False when the deadline passed.
@@ -75,8 +103,10 @@ class CondVar {
                  const std::chrono::time_point<Clock, Duration>& deadline)
       REQUIRES(mutex) {
     std::unique_lock<std::mutex> lock(mutex.mutex_, std::adopt_lock);
+    mutex.ClearOwner();
     const bool timed_out =
         cv_.wait_until(lock, deadline) == std::cv_status::timeout;
+    mutex.SetOwner();
     lock.release();
     return !timed_out;
   }

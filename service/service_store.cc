@@ -77,9 +77,9 @@ std::string DbError(sqlite3* db, const char* what) {
 
 bool InsertSite(sqlite3* db, const SiteRow& s) {
   return ServiceStatement(db,
-                         "INSERT INTO sites (site_code, site_url, sub_code, "
-                         "service_code, ctg_code, service_type, domain_code) "
-                         "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
+                          "INSERT INTO sites (site_code, site_url, sub_code, "
+                          "service_code, ctg_code, service_type, domain_code) "
+                          "VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)")
       .Bind(1, s.site_code)
       .Bind(2, s.site_url)
       .Bind(3, s.sub_code)
@@ -97,9 +97,9 @@ bool InsertLine(sqlite3* db, const char* table, const std::string& line) {
 
 bool InsertUser(sqlite3* db, const UserRow& u) {
   return ServiceStatement(db,
-                         "INSERT INTO users (user_id, name, phone, zip, "
-                         "address, detail, birth, gender, email) VALUES "
-                         "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
+                          "INSERT INTO users (user_id, name, phone, zip, "
+                          "address, detail, birth, gender, email) VALUES "
+                          "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9)")
       .Bind(1, u.user_id)
       .Bind(2, u.name)
       .Bind(3, u.phone)
@@ -116,8 +116,8 @@ bool InsertUser(sqlite3* db, const UserRow& u) {
 bool InsertAccount(sqlite3* db, const AccountRow& a) {
   if (!a.password.empty() || a.sealed_password.empty()) return false;
   return ServiceStatement(db,
-                         "INSERT INTO accounts (user_id, channel_code, "
-                         "login_id, sealed_password) VALUES (?1, ?2, ?3, ?4)")
+                          "INSERT INTO accounts (user_id, channel_code, "
+                          "login_id, sealed_password) VALUES (?1, ?2, ?3, ?4)")
       .Bind(1, a.user_id)
       .Bind(2, a.channel_code)
       .Bind(3, a.login_id)
@@ -137,9 +137,9 @@ AccountRow SealedAccount(std::string user_id, std::string channel_code,
 
 bool InsertVersion(sqlite3* db, const VersionRow& v) {
   return ServiceStatement(db,
-                         "INSERT INTO versions (client_version, name, "
-                         "forced_update, current, notes_rtf, bundle) VALUES "
-                         "(?1, ?2, ?3, ?4, ?5, ?6)")
+                          "INSERT INTO versions (client_version, name, "
+                          "forced_update, current, notes_rtf, bundle) VALUES "
+                          "(?1, ?2, ?3, ?4, ?5, ?6)")
       .Bind(1, v.client_version)
       .Bind(2, v.name)
       .Bind(3, int64_t{v.forced_update ? 1 : 0})
@@ -151,9 +151,9 @@ bool InsertVersion(sqlite3* db, const VersionRow& v) {
 
 bool InsertReport(sqlite3* db, const ReportRow& r) {
   return ServiceStatement(db,
-                         "INSERT INTO reports (received_at, query, site_code, "
-                         "uuid, ver, old_ver, result, last_error) VALUES "
-                         "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
+                          "INSERT INTO reports (received_at, query, site_code, "
+                          "uuid, ver, old_ver, result, last_error) VALUES "
+                          "(?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)")
       .Bind(1, r.received_at)
       .Bind(2, r.query)
       .Bind(3, r.site_code)
@@ -176,9 +176,9 @@ bool KeepNewest(sqlite3* db, const std::string& table, size_t cap) {
 
 bool InsertStat(sqlite3* db, const StatRow& s) {
   return ServiceStatement(db,
-                         "INSERT INTO stats (received_at, req_type, "
-                         "channel_code, event_type, client_hash) VALUES "
-                         "(?1, ?2, ?3, ?4, ?5)")
+                          "INSERT INTO stats (received_at, req_type, "
+                          "channel_code, event_type, client_hash) VALUES "
+                          "(?1, ?2, ?3, ?4, ?5)")
       .Bind(1, s.received_at)
       .Bind(2, s.req_type)
       .Bind(3, s.channel_code)
@@ -205,7 +205,7 @@ constexpr char kVersionColumns[] =
 bool ReadLines(sqlite3* db, const char* table, std::vector<std::string>* out) {
   out->clear();
   ServiceStatement q(db,
-                    std::string("SELECT line FROM ") + table + " ORDER BY id");
+                     std::string("SELECT line FROM ") + table + " ORDER BY id");
   int rc;
   while ((rc = q.Step()) == SQLITE_ROW) out->push_back(q.Text(0));
   return rc == SQLITE_DONE;
@@ -214,9 +214,9 @@ bool ReadLines(sqlite3* db, const char* table, std::vector<std::string>* out) {
 bool ReadSites(sqlite3* db, std::vector<SiteRow>* out) {
   out->clear();
   ServiceStatement q(db,
-                    "SELECT site_code, site_url, sub_code, service_code, "
-                    "ctg_code, service_type, domain_code FROM sites ORDER BY "
-                    "id");
+                     "SELECT site_code, site_url, sub_code, service_code, "
+                     "ctg_code, service_type, domain_code FROM sites ORDER BY "
+                     "id");
   int rc;
   while ((rc = q.Step()) == SQLITE_ROW) {
     out->push_back({q.Text(0), q.Text(1), q.Text(2), q.Text(3), q.Text(4),
@@ -228,8 +228,8 @@ bool ReadSites(sqlite3* db, std::vector<SiteRow>* out) {
 bool ReadUsers(sqlite3* db, std::vector<UserRow>* out) {
   out->clear();
   ServiceStatement q(db,
-                    "SELECT user_id, name, phone, zip, address, detail, "
-                    "birth, gender, email FROM users ORDER BY rowid");
+                     "SELECT user_id, name, phone, zip, address, detail, "
+                     "birth, gender, email FROM users ORDER BY rowid");
   int rc;
   while ((rc = q.Step()) == SQLITE_ROW) {
     out->push_back({q.Text(0), q.Text(1), q.Text(2), q.Text(3), q.Text(4),
@@ -242,11 +242,11 @@ bool ReadAccounts(sqlite3* db, const std::string* user_id,
                   std::vector<AccountRow>* out) {
   out->clear();
   ServiceStatement q(db, user_id != nullptr
-                            ? "SELECT user_id, channel_code, login_id, "
-                              "sealed_password FROM accounts WHERE user_id = "
-                              "?1 ORDER BY id"
-                            : "SELECT user_id, channel_code, login_id, "
-                              "sealed_password FROM accounts ORDER BY id");
+                             ? "SELECT user_id, channel_code, login_id, "
+                               "sealed_password FROM accounts WHERE user_id = "
+                               "?1 ORDER BY id"
+                             : "SELECT user_id, channel_code, login_id, "
+                               "sealed_password FROM accounts ORDER BY id");
   if (user_id != nullptr) q.Bind(1, *user_id);
   int rc;
   while ((rc = q.Step()) == SQLITE_ROW) {
@@ -258,8 +258,8 @@ bool ReadAccounts(sqlite3* db, const std::string* user_id,
 bool ReadReports(sqlite3* db, std::vector<ReportRow>* out) {
   out->clear();
   ServiceStatement q(db,
-                    "SELECT id, received_at, query, site_code, uuid, ver, "
-                    "old_ver, result, last_error FROM reports ORDER BY id");
+                     "SELECT id, received_at, query, site_code, uuid, ver, "
+                     "old_ver, result, last_error FROM reports ORDER BY id");
   int rc;
   while ((rc = q.Step()) == SQLITE_ROW) {
     out->push_back({q.Int(0), q.Int(1), q.Text(2), q.Text(3), q.Text(4),
@@ -271,8 +271,8 @@ bool ReadReports(sqlite3* db, std::vector<ReportRow>* out) {
 bool ReadStats(sqlite3* db, std::vector<StatRow>* out) {
   out->clear();
   ServiceStatement q(db,
-                    "SELECT id, received_at, req_type, channel_code, "
-                    "event_type, client_hash FROM stats ORDER BY id");
+                     "SELECT id, received_at, req_type, channel_code, "
+                     "event_type, client_hash FROM stats ORDER BY id");
   int rc;
   while ((rc = q.Step()) == SQLITE_ROW) {
     out->push_back(
@@ -311,20 +311,20 @@ std::unique_ptr<ServiceStore> ServiceStore::Open(const std::string& path,
 ServiceStore::~ServiceStore() { sqlite3_close(db_); }
 
 bool ServiceStore::HoldsClearPasswords() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return HoldsClearPasswordsLocked();
 }
 
 bool ServiceStore::HoldsClearPasswordsLocked() {
   ServiceStatement q(db_,
-                    "SELECT COUNT(*) FROM pragma_table_info('accounts') "
-                    "WHERE name = 'password'");
+                     "SELECT COUNT(*) FROM pragma_table_info('accounts') "
+                     "WHERE name = 'password'");
   return q.Step() == SQLITE_ROW && q.Int(0) > 0;
 }
 
 bool ServiceStore::SealClearPasswords(const AccountSealer& sealer,
                                       std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (!HoldsClearPasswordsLocked()) return true;
   {
     Transaction tx(db_);
@@ -335,8 +335,8 @@ bool ServiceStore::SealClearPasswords(const AccountSealer& sealer,
     std::vector<AccountRow> rows;
     {
       ServiceStatement q(db_,
-                        "SELECT user_id, channel_code, login_id, password "
-                        "FROM accounts ORDER BY id");
+                         "SELECT user_id, channel_code, login_id, password "
+                         "FROM accounts ORDER BY id");
       int rc;
       while ((rc = q.Step()) == SQLITE_ROW) {
         AccountRow row;
@@ -379,17 +379,17 @@ bool ServiceStore::SealClearPasswords(const AccountSealer& sealer,
 }
 
 bool ServiceStore::IsEmpty() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   ServiceStatement q(db_,
-                    "SELECT (SELECT COUNT(*) FROM sites) + (SELECT COUNT(*) "
-                    "FROM channel_lines) + (SELECT COUNT(*) FROM "
-                    "signin_lines) + (SELECT COUNT(*) FROM users) + (SELECT "
-                    "COUNT(*) FROM versions)");
+                     "SELECT (SELECT COUNT(*) FROM sites) + (SELECT COUNT(*) "
+                     "FROM channel_lines) + (SELECT COUNT(*) FROM "
+                     "signin_lines) + (SELECT COUNT(*) FROM users) + (SELECT "
+                     "COUNT(*) FROM versions)");
   return q.Step() == SQLITE_ROW && q.Int(0) == 0;
 }
 
 bool ServiceStore::ReplaceAll(const ServiceData& data, std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   Transaction tx(db_);
   if (!tx.began()) {
     *error = DbError(db_, "cannot start a transaction");
@@ -413,8 +413,8 @@ bool ServiceStore::ReplaceAll(const ServiceData& data, std::string* error) {
   }
   for (const BannerRow& b : data.banners) {
     if (!ServiceStatement(db_,
-                         "INSERT INTO banners (icon_type, html) VALUES (?1, "
-                         "?2)")
+                          "INSERT INTO banners (icon_type, html) VALUES (?1, "
+                          "?2)")
              .Bind(1, int64_t{b.icon_type})
              .Bind(2, b.html)
              .Run()) {
@@ -423,8 +423,8 @@ bool ServiceStore::ReplaceAll(const ServiceData& data, std::string* error) {
   }
   for (const FieldListRow& f : data.field_lists) {
     if (!ServiceStatement(db_,
-                         "INSERT INTO field_lists (site_code, result_json) "
-                         "VALUES (?1, ?2)")
+                          "INSERT INTO field_lists (site_code, result_json) "
+                          "VALUES (?1, ?2)")
              .Bind(1, f.site_code)
              .Bind(2, f.result_json)
              .Run()) {
@@ -460,7 +460,7 @@ bool ServiceStore::ReplaceAll(const ServiceData& data, std::string* error) {
 }
 
 bool ServiceStore::ReadAll(ServiceData* data, std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return ReadAllLocked(data, error);
 }
 
@@ -474,8 +474,8 @@ bool ServiceStore::ReadAllLocked(ServiceData* data, std::string* error) {
             ReadReports(db_, &data->reports) && ReadStats(db_, &data->stats);
   if (ok) {
     ServiceStatement q(db_,
-                      "SELECT icon_type, html FROM banners ORDER BY "
-                      "icon_type");
+                       "SELECT icon_type, html FROM banners ORDER BY "
+                       "icon_type");
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) {
       data->banners.push_back({static_cast<int32_t>(q.Int(0)), q.Text(1)});
@@ -484,8 +484,8 @@ bool ServiceStore::ReadAllLocked(ServiceData* data, std::string* error) {
   }
   if (ok) {
     ServiceStatement q(db_,
-                      "SELECT site_code, result_json FROM field_lists ORDER "
-                      "BY site_code");
+                       "SELECT site_code, result_json FROM field_lists ORDER "
+                       "BY site_code");
     int rc;
     while ((rc = q.Step()) == SQLITE_ROW) {
       data->field_lists.push_back({q.Text(0), q.Text(1)});
@@ -505,22 +505,22 @@ bool ServiceStore::ReadAllLocked(ServiceData* data, std::string* error) {
 }
 
 bool ServiceStore::Sites(std::vector<SiteRow>* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return ReadSites(db_, out);
 }
 
 bool ServiceStore::ChannelLines(std::vector<std::string>* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return ReadLines(db_, "channel_lines", out);
 }
 
 bool ServiceStore::SigninLines(std::vector<std::string>* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return ReadLines(db_, "signin_lines", out);
 }
 
 std::optional<std::string> ServiceStore::Banner(int32_t icon_type) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   ServiceStatement q(db_, "SELECT html FROM banners WHERE icon_type = ?1");
   q.Bind(1, int64_t{icon_type});
   if (q.Step() != SQLITE_ROW) return std::nullopt;
@@ -529,20 +529,20 @@ std::optional<std::string> ServiceStore::Banner(int32_t icon_type) {
 
 std::optional<std::string> ServiceStore::FieldListResult(
     const std::string& site_code) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   ServiceStatement q(db_,
-                    "SELECT result_json FROM field_lists WHERE site_code = "
-                    "?1");
+                     "SELECT result_json FROM field_lists WHERE site_code = "
+                     "?1");
   q.Bind(1, site_code);
   if (q.Step() != SQLITE_ROW) return std::nullopt;
   return q.Text(0);
 }
 
 std::optional<UserRow> ServiceStore::User(const std::string& user_id) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   ServiceStatement q(db_,
-                    "SELECT user_id, name, phone, zip, address, detail, "
-                    "birth, gender, email FROM users WHERE user_id = ?1");
+                     "SELECT user_id, name, phone, zip, address, detail, "
+                     "birth, gender, email FROM users WHERE user_id = ?1");
   q.Bind(1, user_id);
   if (q.Step() != SQLITE_ROW) return std::nullopt;
   return UserRow{q.Text(0), q.Text(1), q.Text(2), q.Text(3), q.Text(4),
@@ -551,11 +551,11 @@ std::optional<UserRow> ServiceStore::User(const std::string& user_id) {
 
 std::optional<AccountRow> ServiceStore::Account(
     const std::string& user_id, const std::string& channel_code) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   ServiceStatement q(db_,
-                    "SELECT user_id, channel_code, login_id, "
-                    "sealed_password FROM accounts WHERE user_id = ?1 AND "
-                    "channel_code = ?2 ORDER BY id LIMIT 1");
+                     "SELECT user_id, channel_code, login_id, "
+                     "sealed_password FROM accounts WHERE user_id = ?1 AND "
+                     "channel_code = ?2 ORDER BY id LIMIT 1");
   q.Bind(1, user_id).Bind(2, channel_code);
   if (q.Step() != SQLITE_ROW) return std::nullopt;
   return SealedAccount(q.Text(0), q.Text(1), q.Text(2), q.Text(3));
@@ -563,49 +563,49 @@ std::optional<AccountRow> ServiceStore::Account(
 
 bool ServiceStore::Accounts(const std::string& user_id,
                             std::vector<AccountRow>* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return ReadAccounts(db_, &user_id, out);
 }
 
 std::optional<VersionRow> ServiceStore::CurrentVersion() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   ServiceStatement q(db_, std::string(kVersionColumns) +
-                             "WHERE current = 1 ORDER BY id DESC LIMIT 1");
+                              "WHERE current = 1 ORDER BY id DESC LIMIT 1");
   if (q.Step() != SQLITE_ROW) return std::nullopt;
   return ReadVersion(q);
 }
 
 std::optional<VersionRow> ServiceStore::Version(
     const std::string& client_version) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  ServiceStatement q(db_,
-                    std::string(kVersionColumns) + "WHERE client_version = ?1");
+  MutexLock lock(mutex_);
+  ServiceStatement q(
+      db_, std::string(kVersionColumns) + "WHERE client_version = ?1");
   q.Bind(1, client_version);
   if (q.Step() != SQLITE_ROW) return std::nullopt;
   return ReadVersion(q);
 }
 
 bool ServiceStore::AddReport(const ReportRow& row) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   Transaction tx(db_);
   return tx.began() && InsertReport(db_, row) &&
          KeepNewest(db_, "reports", stored_event_cap_) && tx.Commit();
 }
 
 bool ServiceStore::AddStat(const StatRow& row) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   Transaction tx(db_);
   return tx.began() && InsertStat(db_, row) &&
          KeepNewest(db_, "stats", stored_event_cap_) && tx.Commit();
 }
 
 bool ServiceStore::Reports(std::vector<ReportRow>* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return ReadReports(db_, out);
 }
 
 bool ServiceStore::Stats(std::vector<StatRow>* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return ReadStats(db_, out);
 }
 

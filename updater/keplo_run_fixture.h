@@ -222,18 +222,7 @@ class KeploRunTest : public ::testing::Test {
   void Start(LangId language = 0x0409) {
     desktop_.input_state().SetKeyboardLayoutLanguage(language);
     network_for_run_.real = network_.get();
-    KeploPlatform p{.desktop = desktop_,
-                    .view = view_,
-                    .network = network_for_run_,
-                    .files = files_,
-                    .processes = processes_,
-                    .zips = zips_,
-                    .sleeper = sleeper_,
-                    .store = store_,
-                    .uuids = uuids_,
-                    .workers = workers_,
-                    .values = values_,
-                    .clock = clock_};
+    const KeploPlatform p = Platform(desktop_, view_, network_for_run_, clock_);
     KeploConfig c;
     c.service_host = host_.empty() ? server_.BaseUrl() : host_;
     c.update_host = c.service_host;
@@ -244,6 +233,24 @@ class KeploRunTest : public ::testing::Test {
     app_ = std::make_unique<CKeploApp>(p, c);
     ASSERT_TRUE(app_->InitInstance());
     app_->set_on_destroyed([this] { ended_ = true; });
+  }
+
+  // The run's platform: the fixture's parts with the front end, network
+  // and clock given.
+  KeploPlatform Platform(WindowSystem& desktop, KeploView& view,
+                         Network& network, Clock& clock) {
+    return KeploPlatform{.desktop = desktop,
+                         .view = view,
+                         .network = network,
+                         .files = files_,
+                         .processes = processes_,
+                         .zips = zips_,
+                         .sleeper = sleeper_,
+                         .store = store_,
+                         .uuids = uuids_,
+                         .workers = workers_,
+                         .values = values_,
+                         .clock = clock};
   }
 
   CKeploDlg& dialog() { return app_->dialog(); }

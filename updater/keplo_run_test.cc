@@ -2,9 +2,9 @@
 // download, installation and report, with virtual time.
 #include <signal.h>
 
-#include <condition_variable>
-#include <mutex>
+#include <chrono>
 
+#include "base/mutex.h"
 #include "updater/keplo_run_fixture.h"
 
 namespace corvane {
@@ -222,20 +222,20 @@ TEST_F(KeploRunTest, ARequestThatThrowsPostsItsFailure) {
 }
 
 TEST_F(KeploRunTest, CancelDuringTheDownloadStopsTheTransfer) {
-  std::mutex mutex;
-  std::condition_variable changed;
+  Mutex mutex;
+  CondVar changed;
   bool first_part_sent = false;
   bool released = false;
   // Whatever way the test body ends, the server's handler is let go before
   // the state it waits on goes away (the server joins it at teardown).
   struct Release {
-    std::mutex& mutex;
-    std::condition_variable& changed;
+    Mutex& mutex;
+    CondVar& changed;
     bool& released;
     ~Release() {
-      std::lock_guard<std::mutex> lock(mutex);
+      MutexLock lock(mutex);
       released = true;
-      changed.notify_all();
+      changed.SignalAll();
     }
   } release{mutex, changed, released};
   constexpr int64_t kSize = 4 << 20;
@@ -245,10 +245,10 @@ TEST_F(KeploRunTest, CancelDuringTheDownloadStopsTheTransfer) {
     std::string block(64 * 1024, 'x');
     if (!out.Write(block.data(), block.size())) return false;
     {
-      std::unique_lock<std::mutex> lock(mutex);
+      MutexLock lock(mutex);
       first_part_sent = true;
-      changed.notify_all();
-      changed.wait(lock, [&] { return released; });
+      changed.SignalAll();
+      while (!released) changed.Wait(mutex);
     }
     for (int64_t sent = block.size(); sent < kSize; sent += block.size()) {
       if (!out.Write(block.data(), block.size())) return false;
@@ -262,16 +262,19 @@ TEST_F(KeploRunTest, CancelDuringTheDownloadStopsTheTransfer) {
   RunFor(20000);
   clock_.Advance(kForcedStartMs);  // starts the download; no joining here
   {
-    std::unique_lock<std::mutex> lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60),
-                                 [&] { return first_part_sent; }));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    MutexLock lock(mutex);
+    while (!first_part_sent && changed.WaitUntil(mutex, deadline)) {
+    }
+    ASSERT_TRUE(first_part_sent);
   }
   Command(kCmdCancel);
   EXPECT_EQ(values_.keep_running.load(), 0);
   {
-    std::lock_guard<std::mutex> lock(mutex);
+    MutexLock lock(mutex);
     released = true;
-    changed.notify_all();
+    changed.SignalAll();
   }
   // The report normally goes out at once; a retry (30 s of virtual time) is
   // allowed when the loaded machine refused the first exchange.

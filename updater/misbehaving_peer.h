@@ -60,11 +60,11 @@ class MisbehavingPeer {
   std::atomic<bool> stopping_{false};
   std::thread acceptor_;
   Mutex mutex_;
-  std::map<std::string, Reply> replies_;
-  std::map<std::string, int> counts_;
-  std::map<std::string, std::string> queries_;
-  std::list<int> fds_;
-  std::list<std::thread> threads_;
+  std::map<std::string, Reply> replies_ GUARDED_BY(mutex_);
+  std::map<std::string, int> counts_ GUARDED_BY(mutex_);
+  std::map<std::string, std::string> queries_ GUARDED_BY(mutex_);
+  std::list<int> fds_ GUARDED_BY(mutex_);
+  std::list<std::thread> threads_ GUARDED_BY(mutex_);
 };
 
 }  // namespace corvane

@@ -5,7 +5,6 @@
 #include "core/crypto/crypto_primitives.h"
 #include "platform/chromium/devtools/event_waiter.h"
 #include "platform/chromium/devtools/json_read.h"
-#include "platform/chromium/devtools/json_read.h"
 
 namespace corvane {
 namespace {

@@ -11,10 +11,10 @@
 
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/mutex.h"
 #include "core/com/com_object.h"
 #include "core/text/text_convert.h"
 #include "platform/api/page/page.h"
@@ -151,7 +151,7 @@ class ChromiumPageTest : public ::testing::Test {
     hooks.on_attach = [this](const std::shared_ptr<DevToolsSession>& session,
                              const Json::Value& info,
                              const std::shared_ptr<DevToolsSession>& parent) {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       const std::string type = info["type"].asString();
       if (type == "page") {
         tabs_.push_back(ChromiumTab::Attach(session, loop_));
@@ -164,7 +164,7 @@ class ChromiumPageTest : public ::testing::Test {
       }
     };
     hooks.on_detach = [this](const std::shared_ptr<DevToolsSession>& session) {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       for (const auto& tab : tabs_) {
         if (tab->OwnsSession(session->session_id())) {
           tab->DetachSession(session->session_id());
@@ -177,7 +177,7 @@ class ChromiumPageTest : public ::testing::Test {
     std::shared_ptr<DevToolsSession> first = chromium_->FirstTab(&error);
     ASSERT_NE(first, nullptr) << error;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       for (const auto& tab : tabs_) {
         if (tab->page_session() == first) tab_ = tab;
       }
@@ -186,7 +186,7 @@ class ChromiumPageTest : public ::testing::Test {
     browser_ = tab_->browser();
     chromium_->browser_session()->Subscribe(
         "", [this](const DevToolsEvent& event) {
-          std::lock_guard<std::mutex> lock(mutex_);
+          MutexLock lock(mutex_);
           Json::StreamWriterBuilder builder;
           builder["indentation"] = "";
           browser_log_.push_back(
@@ -213,7 +213,7 @@ class ChromiumPageTest : public ::testing::Test {
     tab_ = nullptr;
     if (chromium_) chromium_->Close();
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       tabs_.clear();
     }
     PumpMessages(loop_);
@@ -253,7 +253,7 @@ class ChromiumPageTest : public ::testing::Test {
     });
     if (!loaded) {
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         for (const std::string& e : browser_log_) {
           ADD_FAILURE() << "browser session event: " << e;
         }
@@ -309,8 +309,8 @@ class ChromiumPageTest : public ::testing::Test {
   RealMessageLoop loop_{clock_};
   std::vector<std::string> protocol_log_;
   std::vector<std::string> browser_log_;
-  std::mutex mutex_;
-  std::vector<std::shared_ptr<ChromiumTab>> tabs_;
+  Mutex mutex_;
+  std::vector<std::shared_ptr<ChromiumTab>> tabs_ GUARDED_BY(mutex_);
   std::unique_ptr<ChromiumBrowser> chromium_;
   std::shared_ptr<ChromiumTab> tab_;
   ComPtr<IWebBrowser> browser_;

@@ -42,18 +42,8 @@ class GtkRunTest : public KeploRunTest {
     desktop_gtk_ = std::make_unique<GtkWindowSystem>(loop_gtk_);
     desktop_gtk_->input_state().SetKeyboardLayoutLanguage(language);
     view_gtk_ = std::make_unique<GtkKeploView>(*desktop_gtk_);
-    KeploPlatform p{.desktop = *desktop_gtk_,
-                    .view = *view_gtk_,
-                    .network = *network_,
-                    .files = files_,
-                    .processes = processes_,
-                    .zips = zips_,
-                    .sleeper = sleeper_,
-                    .store = store_,
-                    .uuids = uuids_,
-                    .workers = workers_,
-                    .values = values_,
-                    .clock = clock_gtk_};
+    const KeploPlatform p =
+        Platform(*desktop_gtk_, *view_gtk_, *network_, clock_gtk_);
     KeploConfig c;
     c.service_host = server_.BaseUrl();
     c.update_host = server_.BaseUrl();
