@@ -19,15 +19,26 @@ file(MAKE_DIRECTORY "${CORVANE_BASE_INCLUDE}")
 file(CREATE_LINK "${CMAKE_SOURCE_DIR}/base" "${CORVANE_BASE_INCLUDE}/base" SYMBOLIC)
 include_directories("${CORVANE_BASE_INCLUDE}")
 
-# base/ is the lowest layer: its quoted includes name base/ only.
+# base/ is the lowest layer: no file of it includes a header from another
+# of the tree's top folders (third-party headers are fine).
+file(GLOB corvane_tops LIST_DIRECTORIES true RELATIVE "${CMAKE_SOURCE_DIR}"
+     "${CMAKE_SOURCE_DIR}/*")
+set(corvane_ours "")
+foreach(top IN LISTS corvane_tops)
+  if(IS_DIRECTORY "${CMAKE_SOURCE_DIR}/${top}" AND NOT top STREQUAL "base"
+     AND NOT top MATCHES "^(\\.|build|out)")
+    list(APPEND corvane_ours "${top}")
+  endif()
+endforeach()
+list(JOIN corvane_ours "|" corvane_ours_regex)
 file(GLOB_RECURSE corvane_base_files CONFIGURE_DEPENDS "${CMAKE_SOURCE_DIR}/base/*.h"
      "${CMAKE_SOURCE_DIR}/base/*.cc")
 foreach(file IN LISTS corvane_base_files)
   file(STRINGS "${file}" includes REGEX "^#include \"")
   foreach(line IN LISTS includes)
-    if(NOT line MATCHES "^#include \"base/")
+    if(line MATCHES "^#include \"(${corvane_ours_regex})/")
       message(FATAL_ERROR "Layering: ${file} includes '${line}'; "
-        "base/ is the lowest layer and includes nothing of ours outside base/.")
+        "base/ is the lowest layer and includes nothing from the rest of the tree.")
     endif()
   endforeach()
 endforeach()
