@@ -401,8 +401,8 @@ bool ServiceStore::ReplaceAll(const ServiceData& data, std::string* error) {
       return false;
     }
   }
-  auto fail = [&](const std::string& what) {
-    *error = DbError(db_, what.c_str());
+  auto fail = [&, db = db_](const std::string& what) {
+    *error = DbError(db, what.c_str());
     return false;
   };
   for (const SiteRow& s : data.sites) {
