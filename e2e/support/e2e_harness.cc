@@ -351,16 +351,15 @@ std::vector<std::string> E2eHarness::addon_problems() const {
 std::string E2eHarness::WaitForStat(
     const std::function<bool(const StatRow&)>& match, int64_t timeout_ms) {
   const int64_t deadline = clock_.NowMs() + timeout_ms;
-  Mutex& mutex = parts_->stats_mutex;
-  MutexLock lock(mutex);
+  MutexLock lock(parts_->stats_mutex);
   for (;;) {
     // The count first: a request answered while the rows are read wakes
     // the wait below.
     const uint64_t answered = parts_->stats_answered;
-    mutex.Unlock();
+    parts_->stats_mutex.Unlock();
     std::vector<StatRow> rows;
     const bool read = store_->Stats(&rows);
-    mutex.Lock();
+    parts_->stats_mutex.Lock();
     if (!read) return "cannot read the recorded statistics";
     for (const StatRow& row : rows) {
       if (match(row)) return "";
@@ -370,7 +369,7 @@ std::string E2eHarness::WaitForStat(
     const auto until =
         std::chrono::steady_clock::now() + std::chrono::milliseconds(left);
     while (parts_->stats_answered == answered) {
-      if (!parts_->stats_changed.WaitUntil(mutex, until)) {
+      if (!parts_->stats_changed.WaitUntil(parts_->stats_mutex, until)) {
         return "no such statistics row was recorded in time";
       }
     }
