@@ -13,9 +13,12 @@
 namespace corvane {
 
 // Bits of CatalogueEntry::service_type.
-inline constexpr int32_t kServiceTypeKeepCached = 1;   // cached download, kept for the process
-inline constexpr int32_t kServiceTypeJsonFields = 2;   // JSON field list
-inline constexpr int32_t kServiceTypeChannelLine = 16; // field list from the channel line
+// A cached download, kept for the process.
+inline constexpr int32_t kServiceTypeKeepCached = 1;
+// A JSON field list.
+inline constexpr int32_t kServiceTypeJsonFields = 2;
+// A field list from the channel line.
+inline constexpr int32_t kServiceTypeChannelLine = 16;
 inline constexpr int32_t kSiteListServiceType = 3;
 inline constexpr int32_t kChannelServiceType = 16;
 

@@ -88,7 +88,7 @@ FieldListPtr FieldListCache::Get(const ServiceContext& service,
                                  int32_t service_type) {
   const bool keep = (service_type & kServiceTypeKeepCached) != 0;
   {
-    std::lock_guard lock(mutex_);
+    MutexLock lock(mutex_);
     if (FieldListPtr usable =
             FindUsable(site_code, keep, service.TickCount())) {
       return usable;
@@ -96,7 +96,7 @@ FieldListPtr FieldListCache::Get(const ServiceContext& service,
   }
   // The fetch blocks; other tabs keep using the cache meanwhile.
   FieldListPtr fresh = LoadFieldList(service, site_code, service_type, keep);
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   if (FieldListPtr usable = FindUsable(site_code, keep, service.TickCount())) {
     return usable;  // another thread stored one while this one fetched
   }
@@ -105,18 +105,18 @@ FieldListPtr FieldListCache::Get(const ServiceContext& service,
 }
 
 FieldListPtr FieldListCache::Peek(std::u16string_view site_code) const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = lists_.find(site_code);
   return it == lists_.end() ? nullptr : it->second;
 }
 
 size_t FieldListCache::size() const {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   return lists_.size();
 }
 
 void FieldListCache::Clear() {
-  std::lock_guard lock(mutex_);
+  MutexLock lock(mutex_);
   lists_.clear();
 }
 

@@ -13,10 +13,10 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 
+#include "base/mutex.h"
 #include "core/net/service_context.h"
 #include "formfill/field_list.h"
 
@@ -80,10 +80,10 @@ class FieldListCache {
  private:
   // Under mutex_: the cached list when it may be served.
   FieldListPtr FindUsable(std::u16string_view site_code, bool keep,
-                          uint32_t now) const;
+                          uint32_t now) const REQUIRES(mutex_);
 
-  mutable std::mutex mutex_;
-  std::map<std::u16string, FieldListPtr, std::less<>> lists_;
+  mutable Mutex mutex_;
+  std::map<std::u16string, FieldListPtr, std::less<>> lists_ GUARDED_BY(mutex_);
 };
 
 // The cache shared by every add-on object of the process; lives until the

@@ -150,7 +150,7 @@ void SiteCatalogue::EnsureLoaded() {
   // unset and the next caller would load again.
   std::call_once(load_once_, [this] {
     LoadSiteCatalogue();
-    std::lock_guard<std::mutex> lock(insert_mutex_);
+    MutexLock lock(insert_mutex_);
     try {
       contained_matcher_.Build(contained_keys_);
       loaded_index_.reserve(lists_.size());
@@ -182,7 +182,7 @@ void SiteCatalogue::LoadSiteCatalogue() {
 
 bool SiteCatalogue::AddEntry(std::u16string_view site_url,
                              CatalogueEntry entry) {
-  std::lock_guard<std::mutex> lock(insert_mutex_);
+  MutexLock lock(insert_mutex_);
   if (loaded()) return false;
   auto it = lists_.find(site_url);
   if (it == lists_.end()) {
@@ -193,7 +193,7 @@ bool SiteCatalogue::AddEntry(std::u16string_view site_url,
 }
 
 bool SiteCatalogue::AddContainedKey(std::u16string_view site_url) {
-  std::lock_guard<std::mutex> lock(insert_mutex_);
+  MutexLock lock(insert_mutex_);
   if (loaded() || lists_.find(site_url) == lists_.end()) return false;
   contained_keys_.emplace_back(site_url);
   has_contained_keys_ = true;

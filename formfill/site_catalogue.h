@@ -33,6 +33,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/mutex.h"
 #include "core/net/service_context.h"
 #include "formfill/catalogue_entry.h"
 #include "formfill/contained_key_matcher.h"
@@ -107,7 +108,10 @@ class SiteCatalogue {
   std::once_flag load_once_;
   std::atomic<bool> loaded_{false};
   // Guards insertion against the end of the load; lookups never take it.
-  std::mutex insert_mutex_;
+  // The three tables below are written only with it held and before
+  // loaded_ is set, and read without it afterwards (loaded_'s release and
+  // acquire order them), so they are not marked GUARDED_BY.
+  Mutex insert_mutex_;
   std::map<std::u16string, CatalogueEntryList, std::less<>> lists_;
   std::vector<std::u16string> contained_keys_;
   bool has_contained_keys_ = false;

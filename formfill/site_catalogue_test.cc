@@ -1,14 +1,13 @@
 #include "formfill/site_catalogue.h"
 
-#include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/mutex.h"
 #include "core/address/address_samples.h"
 #include "core/address/site_key.h"
 #include "base/com/com_object.h"
@@ -459,24 +458,24 @@ class GatedNetwork : public MemoryNetwork {
  public:
   explicit GatedNetwork(int threads) : threads_(threads) {}
   void Arrive() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     ++arrived_;
-    changed_.notify_all();
+    changed_.SignalAll();
   }
   NetResult DownloadToCache(const std::string& url, std::string* cache_path,
                             const TransferLimits& limits) override {
     {
-      std::unique_lock<std::mutex> lock(mutex_);
-      changed_.wait(lock, [&] { return arrived_ == threads_; });
+      MutexLock lock(mutex_);
+      while (arrived_ != threads_) changed_.Wait(mutex_);
     }
     return MemoryNetwork::DownloadToCache(url, cache_path, limits);
   }
 
  private:
   const int threads_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  int arrived_ = 0;
+  Mutex mutex_;
+  CondVar changed_;
+  int arrived_ GUARDED_BY(mutex_) = 0;
 };
 
 TEST(SiteCatalogueThreadsTest, ConcurrentFirstLookupsLoadOnce) {

@@ -6,14 +6,16 @@
 namespace corvane {
 
 // Close image of the own button (15 x 25).
-const EmbeddedImage kOwnCloseImage = {15, 25,
+const EmbeddedImage kOwnCloseImage = {
+    15, 25,
     "iVBORw0KGgoAAAANSUhEUgAAAA8AAAAZCAYAAADuWXTMAAAAmUlEQVR42mNgGAVDDfz//z8B"
     "iPeDaJLloRJgcPHixVIsGsHg2bNnV4BCMgy4FCAbgC6+cOHC6UBhXQzbQRqQFb5+/XoFFo2e"
     "QMyG1e/oBhCtEQbQbTwOBERpRPcjDJw5c6aCJI0gG7EFIkGNMD+CbCRoAHI8owcOciA+efLk"
     "GtZ4BiUAXKEKMgCkEWc8Q03UxROqhORHAc0AABh/M7d8ejFXAAAAAElFTkSuQmCC"};
 
 // Start image of the own button (149 x 41): blue, phone and pointer.
-const EmbeddedImage kOwnStartImage = {149, 41,
+const EmbeddedImage kOwnStartImage = {
+    149, 41,
     "iVBORw0KGgoAAAANSUhEUgAAAJUAAAApCAYAAAA8qmtBAAAC9UlEQVR42u3cT2sTQRgG8HwB"
     "a9CKICKKCFJF8RusJ0FRRDz0YkFEKf4NavVaPHjy4tGjqBRpi6CXKsXUNE09FNR68VAJxIMi"
     "iogHj2OeZWfdJLub2Z13Q9J9Bh5Ymtnt8ObHZnZYplCIaFvOLzjNTDJMRJyCaWt2LjVT3zb+"
@@ -32,7 +34,8 @@ const EmbeddedImage kOwnStartImage = {149, 41,
     "rkJggg=="};
 
 // Close image of the 151-pixel partner button (15 x 28).
-const EmbeddedImage kPartner151CloseImage = {15, 28,
+const EmbeddedImage kPartner151CloseImage = {
+    15, 28,
     "iVBORw0KGgoAAAANSUhEUgAAAA8AAAAcCAYAAAC+lOV/AAAA20lEQVR42mNgGAUjCvz//18A"
     "iB1ANMnyQMH1QPz/27dv1w8cOCCKReN5kPy7d+/2AIXYsGoGgffv39+FGYCsEQTu3LlzGiis"
     "i+GsDx8+3EE2AKhQBVnjmzdvHmhqaqYAlctgOB1kG0gTTPGfP39+YtGoiDPgQAYAXXD/PxJ4"
@@ -41,7 +44,8 @@ const EmbeddedImage kPartner151CloseImage = {15, 28,
     "TkSuQmCC"};
 
 // Start image of the 151-pixel partner button: dark, coin.
-const EmbeddedImage kPartner151StartImage = {151, 28,
+const EmbeddedImage kPartner151StartImage = {
+    151, 28,
     "iVBORw0KGgoAAAANSUhEUgAAAJcAAAAcCAYAAABs6C1iAAAB7ElEQVR42u2bu07DQBBF/Slu"
     "AAEF4iEeLVUqqtSQHlFCRWFBSYPo+AMKKkoEnTsaoENCAv4CEsjgO/Ia48Rx/MI2uZautPbO"
     "OPH6aGd2vWtZoWN6ad321PHkUFRKgRvbGnb4BkJROeUQLKp8wPxQyAahipZt+bFybKet1ors"
@@ -55,7 +59,8 @@ const EmbeddedImage kPartner151StartImage = {151, 28,
     "AElFTkSuQmCC"};
 
 // Close image of the 156-pixel partner button (15 x 28).
-const EmbeddedImage kPartner156CloseImage = {15, 28,
+const EmbeddedImage kPartner156CloseImage = {
+    15, 28,
     "iVBORw0KGgoAAAANSUhEUgAAAA8AAAAcCAYAAAC+lOV/AAAA20lEQVR42mNgGAUjCvz//18A"
     "iB1ANMnyQMH1QPz/27dv1w8cOCCKReN5kPy7d+/2AIXYsGoGgffv39+FGYCsEQTu3LlzGiis"
     "i+GsDx8+3EE2AKhQBVnjmzdvHmhqaqYAlctgOB1kG0gTTPGfP39+YtGoiDPgQAYAXXD/PxJ4"
@@ -64,7 +69,8 @@ const EmbeddedImage kPartner156CloseImage = {15, 28,
     "TkSuQmCC"};
 
 // Start image of the 156-pixel partner button: red, target.
-const EmbeddedImage kPartner156StartImage = {156, 28,
+const EmbeddedImage kPartner156StartImage = {
+    156, 28,
     "iVBORw0KGgoAAAANSUhEUgAAAJwAAAAcCAYAAACUCNaVAAAB0ElEQVR42u2cu2oCQRSG91Es"
     "7azsfAgra1/DQrC2tfA5fImAsQqBWNglGkgTCFiENBN/8SwTk7izq+7F/Q78uMycGWH8nDPX"
     "jSLP7prNxk79nUYIXUBiqRH9ZQcHh9AVNAI2VAx0hzBKg6A81IgOcTa40EO361aDgXueTPbS"

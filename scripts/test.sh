@@ -3,8 +3,11 @@
 #   scripts/test.sh              # normal build in build/
 #   scripts/test.sh --sanitize   # AddressSanitizer + UBSan build in build-asan/
 #   scripts/test.sh --tsan       # ThreadSanitizer build in build-tsan/
-# The normal run ends with a short run of every fuzz target (clang, in
-# build-fuzz/; scripts/fuzz.sh).
+# The normal run also checks that every C++ file is in the repository's
+# clang-format style (scripts/check_format.sh), compiles the whole tree
+# with clang's thread-safety analysis as errors (build-clang/;
+# scripts/thread_safety.sh) and ends with a short run of every fuzz target
+# (clang, in build-fuzz/; scripts/fuzz.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -33,7 +36,9 @@ cmake --build "$build_dir" -j "$jobs"
 
 if [[ $sanitize == 0 && $tsan == 0 ]]; then
   status=0
+  ./scripts/check_format.sh || status=1
   ctest --test-dir "$build_dir" --output-on-failure -j "$jobs" || status=1
+  ./scripts/thread_safety.sh || status=1
   # Each fuzz target for a short smoke time.
   ./scripts/fuzz.sh 20 || status=1
   exit $status

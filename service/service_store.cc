@@ -267,7 +267,7 @@ std::unique_ptr<ServiceStore> ServiceStore::Open(const std::string& path,
 ServiceStore::~ServiceStore() { sqlite3_close(db_); }
 
 bool ServiceStore::HoldsClearPasswords() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return HoldsClearPasswordsLocked();
 }
 
@@ -280,7 +280,7 @@ bool ServiceStore::HoldsClearPasswordsLocked() {
 
 bool ServiceStore::SealClearPasswords(const AccountSealer& sealer,
                                       std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (!HoldsClearPasswordsLocked()) return true;
   {
     SqliteTransaction tx(db_, SqliteTransaction::Kind::kWrite);
@@ -329,7 +329,7 @@ bool ServiceStore::SealClearPasswords(const AccountSealer& sealer,
 }
 
 bool ServiceStore::IsEmpty() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   SqliteStatement q(db_,
                     "SELECT (SELECT COUNT(*) FROM sites) + (SELECT COUNT(*) "
                     "FROM channel_lines) + (SELECT COUNT(*) FROM "
@@ -339,7 +339,7 @@ bool ServiceStore::IsEmpty() {
 }
 
 bool ServiceStore::ReplaceAll(const ServiceData& data, std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   SqliteTransaction tx(db_, SqliteTransaction::Kind::kWrite);
   if (!tx.began()) {
     *error = DbError(db_, "cannot start a transaction");
@@ -351,8 +351,8 @@ bool ServiceStore::ReplaceAll(const ServiceData& data, std::string* error) {
       return false;
     }
   }
-  auto fail = [&](const std::string& what) {
-    *error = DbError(db_, what.c_str());
+  auto fail = [&, db = db_](const std::string& what) {
+    *error = DbError(db, what.c_str());
     return false;
   };
   for (const SiteRow& s : data.sites) {
@@ -410,7 +410,7 @@ bool ServiceStore::ReplaceAll(const ServiceData& data, std::string* error) {
 }
 
 bool ServiceStore::ReadAll(ServiceData* data, std::string* error) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return ReadAllLocked(data, error);
 }
 
@@ -435,22 +435,22 @@ bool ServiceStore::ReadAllLocked(ServiceData* data, std::string* error) {
 }
 
 bool ServiceStore::Sites(std::vector<SiteRow>* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return ReadRows(db_, kSiteColumns, "ORDER BY id", SiteOf, out);
 }
 
 bool ServiceStore::ChannelLines(std::vector<std::string>* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return ReadLines(db_, "channel_lines", out);
 }
 
 bool ServiceStore::SigninLines(std::vector<std::string>* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return ReadLines(db_, "signin_lines", out);
 }
 
 std::optional<std::string> ServiceStore::Banner(int32_t icon_type) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return SqliteStatement(db_, "SELECT html FROM banners WHERE icon_type = ?1")
       .Bind(1, int64_t{icon_type})
       .ReadRow(LineOf);
@@ -458,7 +458,7 @@ std::optional<std::string> ServiceStore::Banner(int32_t icon_type) {
 
 std::optional<std::string> ServiceStore::FieldListResult(
     const std::string& site_code) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return SqliteStatement(db_,
                          "SELECT result_json FROM field_lists WHERE "
                          "site_code = ?1")
@@ -467,7 +467,7 @@ std::optional<std::string> ServiceStore::FieldListResult(
 }
 
 std::optional<UserRow> ServiceStore::User(const std::string& user_id) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return SqliteStatement(db_, std::string(kUserColumns) + "WHERE user_id = ?1")
       .Bind(1, user_id)
       .ReadRow(UserOf);
@@ -475,7 +475,7 @@ std::optional<UserRow> ServiceStore::User(const std::string& user_id) {
 
 std::optional<AccountRow> ServiceStore::Account(
     const std::string& user_id, const std::string& channel_code) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return SqliteStatement(db_, std::string(kAccountColumns) +
                                   "WHERE user_id = ?1 AND channel_code = ?2 "
                                   "ORDER BY id LIMIT 1")
@@ -486,7 +486,7 @@ std::optional<AccountRow> ServiceStore::Account(
 
 bool ServiceStore::Accounts(const std::string& user_id,
                             std::vector<AccountRow>* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return SqliteStatement(db_, std::string(kAccountColumns) +
                                   "WHERE user_id = ?1 ORDER BY id")
       .Bind(1, user_id)
@@ -494,7 +494,7 @@ bool ServiceStore::Accounts(const std::string& user_id,
 }
 
 std::optional<VersionRow> ServiceStore::CurrentVersion() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return SqliteStatement(db_, std::string(kVersionColumns) +
                                   "WHERE current = 1 ORDER BY id DESC LIMIT 1")
       .ReadRow(VersionOf);
@@ -502,7 +502,7 @@ std::optional<VersionRow> ServiceStore::CurrentVersion() {
 
 std::optional<VersionRow> ServiceStore::Version(
     const std::string& client_version) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return SqliteStatement(
              db_, std::string(kVersionColumns) + "WHERE client_version = ?1")
       .Bind(1, client_version)
@@ -510,7 +510,7 @@ std::optional<VersionRow> ServiceStore::Version(
 }
 
 bool ServiceStore::AddReport(const ReportRow& row) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   SqliteTransaction tx(db_, SqliteTransaction::Kind::kWrite);
   return tx.began() && InsertReport(db_, row) &&
          KeepNewest(db_, "reports", stored_event_cap_) &&
@@ -518,7 +518,7 @@ bool ServiceStore::AddReport(const ReportRow& row) {
 }
 
 bool ServiceStore::AddStat(const StatRow& row) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   SqliteTransaction tx(db_, SqliteTransaction::Kind::kWrite);
   return tx.began() && InsertStat(db_, row) &&
          KeepNewest(db_, "stats", stored_event_cap_) &&
@@ -526,12 +526,12 @@ bool ServiceStore::AddStat(const StatRow& row) {
 }
 
 bool ServiceStore::Reports(std::vector<ReportRow>* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return ReadRows(db_, kReportColumns, "ORDER BY id", ReportOf, out);
 }
 
 bool ServiceStore::Stats(std::vector<StatRow>* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return ReadRows(db_, kStatColumns, "ORDER BY id", StatOf, out);
 }
 

@@ -12,11 +12,11 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/mutex.h"
 #include "service/service_data.h"
 
 struct sqlite3;
@@ -84,11 +84,11 @@ class ServiceStore {
 
  private:
   explicit ServiceStore(sqlite3* db) : db_(db) {}
-  bool ReadAllLocked(ServiceData* data, std::string* error);
-  bool HoldsClearPasswordsLocked();
+  bool ReadAllLocked(ServiceData* data, std::string* error) REQUIRES(mutex_);
+  bool HoldsClearPasswordsLocked() REQUIRES(mutex_);
 
-  std::mutex mutex_;
-  sqlite3* db_;
+  Mutex mutex_;
+  sqlite3* db_ GUARDED_BY(mutex_);
   std::atomic<size_t> stored_event_cap_{kDefaultStoredEventCap};
 };
 

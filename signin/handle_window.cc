@@ -19,7 +19,7 @@ void Wipe(std::u16string& text) {
 void HandleWindowSlot::CloseCurrent(WindowManager& windows) {
   Hwnd mine;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (!windows_) return;
     if (windows_ != &windows) {
       // Another tab thread's window: only its thread may destroy it.
@@ -36,13 +36,13 @@ void HandleWindowSlot::CloseCurrent(WindowManager& windows) {
 }
 
 void HandleWindowSlot::Set(WindowManager& windows, Hwnd window) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   windows_ = &windows;
   window_ = window;
 }
 
 void HandleWindowSlot::Forget(const WindowManager& windows, Hwnd window) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (windows_ == &windows && window_ == window) {
     windows_ = nullptr;
     window_ = Hwnd{};
@@ -50,7 +50,7 @@ void HandleWindowSlot::Forget(const WindowManager& windows, Hwnd window) {
 }
 
 Hwnd HandleWindowSlot::current() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return window_;
 }
 

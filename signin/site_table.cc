@@ -25,7 +25,7 @@ bool DownloadChannelList(const ServiceContext& service, std::string* bytes) {
 
 void SiteTable::BuildSiteTable(const ServiceContext& service,
                                SettingsStore& machine_store) {
-  std::lock_guard<std::mutex> build_lock(build_mutex_);
+  MutexLock build_lock(build_mutex_);
   if (built_) return;
   built_ = true;
 
@@ -41,32 +41,32 @@ void SiteTable::BuildSiteTable(const ServiceContext& service,
 }
 
 bool SiteTable::built() const {
-  std::lock_guard<std::mutex> lock(build_mutex_);
+  MutexLock lock(build_mutex_);
   return built_;
 }
 
 const SiteEntry* SiteTable::Insert(SiteEntry entry) {
   auto stored = std::make_unique<SiteEntry>(std::move(entry));
   SiteEntry* row = stored.get();
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   entries_.push_back(std::move(stored));
   rows_.insert_or_assign(row->url_key, row);
   return row;
 }
 
 const SiteEntry* SiteTable::Find(std::u16string_view key) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = rows_.find(key);
   return it == rows_.end() ? nullptr : it->second;
 }
 
 size_t SiteTable::size() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return rows_.size();
 }
 
 void SiteTable::ApplyAllDisplayRule() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto all = rows_.find(std::u16string_view(kAllDisplayKey));
   if (all == rows_.end()) return;
   const uint32_t flags = all->second->flags;

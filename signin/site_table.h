@@ -18,12 +18,12 @@
 
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "base/mutex.h"
 #include "core/net/service_context.h"
 #include "platform/api/settings_store.h"
 #include "signin/signin_settings.h"
@@ -78,14 +78,14 @@ class SiteTable {
     }
   };
 
-  mutable std::mutex mutex_;  // guards rows_ and entries_
+  mutable Mutex mutex_;  // guards rows_ and entries_
   std::unordered_map<std::u16string, SiteEntry*, KeyHash, std::equal_to<>>
-      rows_;
+      rows_ GUARDED_BY(mutex_);
   // Every row ever inserted, replaced ones included.
-  std::vector<std::unique_ptr<SiteEntry>> entries_;
+  std::vector<std::unique_ptr<SiteEntry>> entries_ GUARDED_BY(mutex_);
 
-  mutable std::mutex build_mutex_;  // guards built_; held for the build
-  bool built_ = false;
+  mutable Mutex build_mutex_;  // guards built_; held for the build
+  bool built_ GUARDED_BY(build_mutex_) = false;
   // Written only during the build, under build_mutex_.
   SigninSettings settings_;
 };

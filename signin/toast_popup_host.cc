@@ -7,12 +7,12 @@
 namespace corvane {
 
 void ToastEntrySlot::Store(const SiteEntry& entry) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   entry_ = entry;
 }
 
 std::optional<SiteEntry> ToastEntrySlot::Take() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return std::exchange(entry_, std::nullopt);
 }
 

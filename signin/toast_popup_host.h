@@ -19,10 +19,10 @@
 #define SIGNIN_TOAST_POPUP_HOST_H_
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <string>
 
+#include "base/mutex.h"
 #include "base/com/bstr.h"
 #include "platform/api/page/web_browser.h"
 #include "platform/api/settings_store.h"
@@ -37,8 +37,8 @@ class ToastEntrySlot {
   std::optional<SiteEntry> Take();
 
  private:
-  std::mutex mutex_;
-  std::optional<SiteEntry> entry_;
+  Mutex mutex_;
+  std::optional<SiteEntry> entry_ GUARDED_BY(mutex_);
 };
 
 // What toasts work with; every reference outlives the hosts.

@@ -68,7 +68,7 @@ TEST_F(ToastPopupTest, RequestMakesAHiddenToastInTheBottomRightCorner) {
             WS_EX_NOACTIVATE | WS_EX_TOOLWINDOW);
   EXPECT_EQ(wm_.GetStyle(h) & WS_CAPTION, 0u);
   EXPECT_EQ(WindowRect(h), kDefaultToastRect);
-  EXPECT_EQ(ClientRect(last_hosted().window()).size(), Size(280, 280));
+  EXPECT_EQ(ClientRect(last_hosted().window()).size(), (Size{280, 280}));
   // The page: the toast address, sized, silent.
   ASSERT_EQ(last_browser().navigations().size(), 1u);
   EXPECT_EQ(last_browser().navigations()[0].url, kTestToastPage);
@@ -383,7 +383,7 @@ TEST_F(ToastPopupTest, DisplayTimeAndResizeFromThePage) {
   // inside the work area.
   host_.Resize(300, 120);
   EXPECT_EQ(WindowRect(h), (Rect{1610, 910, 1910, 1030}));
-  EXPECT_EQ(ClientRect(last_hosted().window()).size(), Size(300, 120));
+  EXPECT_EQ(ClientRect(last_hosted().window()).size(), (Size{300, 120}));
   host_.Resize(3000, 200);
   EXPECT_EQ(WindowRect(h), (Rect{-1090, 830, 1910, 1030}));
 }

@@ -81,7 +81,7 @@ void UsageStatistics::Report(std::u16string_view channel_code,
   ReapFinished();
   auto worker = std::make_unique<Worker>();
   Worker* raw = worker.get();
-  std::lock_guard<std::mutex> lock(workers_mutex_);
+  MutexLock lock(workers_mutex_);
   try {
     // The worker cannot finish before it is in the list: it marks itself
     // done only through `raw`, which the list then owns.
@@ -119,7 +119,7 @@ std::u16string UsageStatistics::ClientHash() {
 void UsageStatistics::ReapFinished() {
   std::vector<std::unique_ptr<Worker>> finished;
   {
-    std::lock_guard<std::mutex> lock(workers_mutex_);
+    MutexLock lock(workers_mutex_);
     for (auto it = workers_.begin(); it != workers_.end();) {
       if ((*it)->done.load()) {
         finished.push_back(std::move(*it));
@@ -135,7 +135,7 @@ void UsageStatistics::ReapFinished() {
 void UsageStatistics::Drain() {
   std::list<std::unique_ptr<Worker>> all;
   {
-    std::lock_guard<std::mutex> lock(workers_mutex_);
+    MutexLock lock(workers_mutex_);
     all.swap(workers_);
   }
   for (auto& worker : all) {

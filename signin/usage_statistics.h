@@ -30,6 +30,7 @@
 #include <string_view>
 #include <thread>
 
+#include "base/mutex.h"
 #include "core/net/service_context.h"
 #include "platform/api/settings_store.h"
 #include "platform/api/uuid_source.h"
@@ -101,8 +102,8 @@ class UsageStatistics {
   std::once_flag hash_once_;
   std::u16string client_hash_;  // written once under hash_once_
 
-  std::mutex workers_mutex_;
-  std::list<std::unique_ptr<Worker>> workers_;
+  Mutex workers_mutex_;
+  std::list<std::unique_ptr<Worker>> workers_ GUARDED_BY(workers_mutex_);
   std::atomic<uint64_t> started_{0};
 };
 

@@ -67,8 +67,8 @@ inline std::string DirectLoopback() {
 class SigninTab {
  public:
   SigninTab(Network& network, std::string service_host)
-      : service(network, clock, std::move(service_host), kPartnerHost,
-                "https://update.example.test") {
+      : service{network, clock, std::move(service_host), kPartnerHost,
+                "https://update.example.test"} {
     // The browser reports the windows made for it on the desktop.
     tab.memory_browser().set_windows({ToWindowId(windows.frame()),
                                       ToWindowId(windows.view()),

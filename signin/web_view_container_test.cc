@@ -95,7 +95,7 @@ TEST_F(WebViewContainerTest, ViewShowsTheLoadingPictureThenTheServicePage) {
   const Hwnd picture = wm_.GetDlgItem(h, CMainViewDialog::kPictureControlId);
   const Hwnd control = wm_.GetDlgItem(h, CMainViewDialog::kBrowserControlId);
   ASSERT_TRUE(picture && control);
-  EXPECT_EQ(ClientRect(h).size(), Size(230, 85));
+  EXPECT_EQ(ClientRect(h).size(), (Size{230, 85}));
   EXPECT_TRUE(Visible(picture));
   EXPECT_FALSE(Visible(control));
   // Centred over the browser window (centre 600, 450).
@@ -487,21 +487,21 @@ TEST_F(WebViewContainerTest, ResizeFollowsThePageZoomAroundTheCentre) {
   ASSERT_EQ(
       Call(PageExternal().get(), u"ResizeWindow", {Variant(400), Variant(300)}),
       S_OK);
-  EXPECT_EQ(ClientRect(h).size(), Size(500, 375));
+  EXPECT_EQ(ClientRect(h).size(), (Size{500, 375}));
   const Rect after = WindowRect(h);
   EXPECT_NEAR(after.left + after.width() / 2, before.left + before.width() / 2,
               1);
   EXPECT_NEAR(after.top + after.height() / 2, before.top + before.height() / 2,
               1);
   // The page fills the client area.
-  EXPECT_EQ(ClientRect(last_hosted().window()).size(), Size(500, 375));
+  EXPECT_EQ(ClientRect(last_hosted().window()).size(), (Size{500, 375}));
 
   // Near the top of the screen the view grows downwards only.
   wm_.MoveWindow(h, Rect::FromOriginSize({300, 20}, after.size()), false);
   SetOpticalZoom(last_tab().browser().get(), 100);
   ASSERT_EQ(container_->ResizeWindow(600, 500), S_OK);
   EXPECT_EQ(WindowRect(h).top, 0);
-  EXPECT_EQ(ClientRect(h).size(), Size(600, 500));
+  EXPECT_EQ(ClientRect(h).size(), (Size{600, 500}));
 }
 
 TEST_F(WebViewContainerTest, SecondShowWebViewerReplacesTheView) {

@@ -9,7 +9,7 @@ void WindowRegistry::Register(WindowId tab_window,
   if (tab_window == 0 || !addon) return;
   ComPtr<IVeyLumenoBho> replaced;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     ComPtr<IVeyLumenoBho>& slot = entries_[tab_window];
     replaced = std::exchange(slot, std::move(addon));
   }
@@ -19,7 +19,7 @@ void WindowRegistry::Register(WindowId tab_window,
 bool WindowRegistry::Unregister(WindowId tab_window, IVeyLumenoBho* only) {
   ComPtr<IVeyLumenoBho> removed;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     auto it = entries_.find(tab_window);
     if (it == entries_.end()) return false;
     if (only && !IsSameObject(it->second.get(), only)) return false;
@@ -30,13 +30,13 @@ bool WindowRegistry::Unregister(WindowId tab_window, IVeyLumenoBho* only) {
 }
 
 ComPtr<IVeyLumenoBho> WindowRegistry::Lookup(WindowId tab_window) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = entries_.find(tab_window);
   return it == entries_.end() ? nullptr : it->second;
 }
 
 size_t WindowRegistry::size() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return entries_.size();
 }
 

@@ -17,8 +17,8 @@
 
 #include <cstddef>
 #include <map>
-#include <mutex>
 
+#include "base/mutex.h"
 #include "platform/api/page/page_types.h"
 #include "signin/vey_lumeno_interfaces.h"
 
@@ -43,8 +43,8 @@ class WindowRegistry {
   size_t size() const;
 
  private:
-  mutable std::mutex mutex_;
-  std::map<WindowId, ComPtr<IVeyLumenoBho>> entries_;
+  mutable Mutex mutex_;
+  std::map<WindowId, ComPtr<IVeyLumenoBho>> entries_ GUARDED_BY(mutex_);
 };
 
 // The registry of this process.

@@ -31,6 +31,7 @@
 #include "updater/folders.h"
 #include "updater/keplo_dialog.h"
 #include "updater/keplo_installer.h"
+#include "updater/keplo_status_line.h"
 #include "updater/keplo_view.h"
 #include "updater/result_reporter.h"
 #include "updater/run_values.h"
@@ -40,19 +41,21 @@
 
 namespace corvane {
 
+// The platform services of one run, complete when it is made: the
+// references name objects that outlive the CKeploApp.
 struct KeploPlatform {
-  WindowSystem* desktop = nullptr;
-  KeploView* view = nullptr;
-  Network* network = nullptr;
-  Files* files = nullptr;
-  Processes* processes = nullptr;
-  ZipOpener* zips = nullptr;
-  Sleeper* sleeper = nullptr;
-  SettingsStore* store = nullptr;
-  UuidSource* uuids = nullptr;
-  WorkerThreads* workers = nullptr;
-  RunValues* values = nullptr;
-  Clock* clock = nullptr;  // calendar time for the offer's expiry
+  WindowSystem& desktop;
+  KeploView& view;
+  Network& network;
+  Files& files;
+  Processes& processes;
+  ZipOpener& zips;
+  Sleeper& sleeper;
+  SettingsStore& store;
+  UuidSource& uuids;
+  WorkerThreads& workers;
+  RunValues& values;
+  Clock& clock;  // calendar time for the offer's expiry
 };
 
 struct KeploConfig {
@@ -87,10 +90,12 @@ class CKeploApp {
   int text_base_ = kEnglishTextBase;
   Folders folders_;
   ResultReporter reporter_;
-  std::unique_ptr<CKeploDlg> dialog_;
+  // Made in InitInstance in this order, each using the ones before it.
+  std::unique_ptr<KeploStatusLine> status_;
   std::unique_ptr<BundleExtractor> extractor_;
   std::unique_ptr<BrowserCloser> closer_;
   std::unique_ptr<KeploInstaller> installer_;
+  std::unique_ptr<CKeploDlg> dialog_;
 
   void RecoverInstallation();
   void RemoveOldWorkFolders();

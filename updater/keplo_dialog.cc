@@ -1,6 +1,7 @@
 #include "updater/keplo_dialog.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/identity/updater_identity.h"
 #include "core/text/text_convert.h"
@@ -25,7 +26,8 @@ constexpr uint8_t kFadeStep = 15;
 
 }  // namespace
 
-CKeploDlg::CKeploDlg(KeploDeps deps) : deps_(deps), values_(*deps.values) {}
+CKeploDlg::CKeploDlg(KeploDeps deps)
+    : deps_(std::move(deps)), values_(deps_.values) {}
 
 CKeploDlg::~CKeploDlg() {
   if (!destroyed_ && hwnd_) {
@@ -45,7 +47,7 @@ bool CKeploDlg::Create() {
   params.proc = [this](const Message& m) { return OnMessage(m); };
   hwnd_ = windows().CreateWindow(std::move(params));
   if (!hwnd_) return false;
-  deps_.view->OnDialogCreated(hwnd_);
+  deps_.view.OnDialogCreated(hwnd_);
   OnInitDialog();
   return true;
 }
@@ -90,7 +92,7 @@ std::optional<LRESULT> CKeploDlg::OnMessage(const Message& m) {
 }
 
 void CKeploDlg::OnInitDialog() {
-  KeploView& view = *deps_.view;
+  KeploView& view = deps_.view;
   view.SetHeading(Text(kTextReady));
   view.SetSubLabel(Text(kTextSubLabel));
   // Fully transparent until ShowDialog.
@@ -106,21 +108,7 @@ void CKeploDlg::OnInitDialog() {
   SetTimer(TID_ENABLE_NO, kEnableNoMs);
   SetTimer(TID_ANSWER_TIMEOUT, kAnswerTimeoutMs);
   view.EnableControl(kCmdUpdate, false);
-  values_.installed_version = ToUtf8(ReadUpdaterInstalledVersion(*deps_.store));
-}
-
-std::u16string CKeploDlg::Text(int n) {
-  return (*deps_.texts)[deps_.text_base + n];
-}
-
-void CKeploDlg::SetStatusText(const std::u16string& text) {
-  deps_.view->SetStatusText(text);
-}
-
-void CKeploDlg::SetStatus(const std::u16string& text, int position) {
-  deps_.view->SetStatusText(text);
-  progress_ = position;
-  deps_.view->SetProgress(position);
+  values_.installed_version = ToUtf8(ReadUpdaterInstalledVersion(deps_.store));
 }
 
 // --- Timers and commands ---
@@ -141,7 +129,7 @@ void CKeploDlg::OnTimer(uintptr_t id) {
       return;
     case TID_ENABLE_CANCEL:
       KillTimer(id);
-      deps_.view->EnableControl(kCmdCancel, true);
+      deps_.view.EnableControl(kCmdCancel, true);
       return;
     case TID_REPORT_RETRY:
       KillTimer(id);
@@ -149,7 +137,7 @@ void CKeploDlg::OnTimer(uintptr_t id) {
       return;
     case TID_ENABLE_NO:
       KillTimer(id);
-      deps_.view->EnableControl(kCmdNo, true);
+      deps_.view.EnableControl(kCmdNo, true);
       return;
     case TID_ANSWER_TIMEOUT:
       KillTimer(id);
@@ -227,7 +215,7 @@ void CKeploDlg::OnInfoResult(WPARAM ok) {
 void CKeploDlg::OnDocResult(WPARAM ok, LPARAM bytes) {
   if (ending_) return;
   if (ok != 0) {
-    const std::string path = deps_.folders->WorkFolder() + kReleaseNotesFile;
+    const std::string path = deps_.folders.WorkFolder() + kReleaseNotesFile;
     if (bytes == 0) {
       values_.last_error.Set("cannot_read_doc_file_read_size_zero");
       return EndRun();
@@ -237,7 +225,7 @@ void CKeploDlg::OnDocResult(WPARAM ok, LPARAM bytes) {
       ShowDialog();
       return;
     }
-    values_.last_error.Set(deps_.files->Exists(path)
+    values_.last_error.Set(deps_.files.Exists(path)
                                ? "cannot_read_doc_file"
                                : "cannot_read_doc_file_InvalidFile");
     return StopRun();
@@ -266,8 +254,8 @@ void CKeploDlg::OnDataResult(WPARAM ok) {
     SetTimer(TID_DATA_RETRY, kDownloadRetryMs);
     return;
   }
-  deps_.view->EnableControl(kCmdNo, false);
-  deps_.view->EnableControl(kCmdCancel, false);
+  deps_.view.EnableControl(kCmdNo, false);
+  deps_.view.EnableControl(kCmdCancel, false);
   SetTimer(TID_ENABLE_CANCEL, kEnableCancelMs);
   SetStatusText(Text(kTextEndingBrowser));
 
@@ -276,11 +264,11 @@ void CKeploDlg::OnDataResult(WPARAM ok) {
                                       Text(kTextRetry), Text(kTextCancel)};
   auto ask = [this, &texts] {
     AskExitAnswer answer =
-        deps_.view->AskExit(texts, [this] { return destroyed_ || ending_; });
+        deps_.view.AskExit(texts, [this] { return destroyed_ || ending_; });
     // Nothing is installed once the run has ended during the dialog.
     return destroyed_ || ending_ ? AskExitAnswer::kCancel : answer;
   };
-  InstallOutcome outcome = deps_.installer->Install(values_, &record_, ask);
+  InstallOutcome outcome = deps_.installer.Install(values_, &record_, ask);
   // The retry dialog runs a nested loop: the run may have ended meanwhile.
   if (destroyed_ || ending_) return;
   if (outcome.finished) return ShowFinished();
@@ -291,33 +279,32 @@ void CKeploDlg::OnDataProgress(WPARAM received, LPARAM expected) {
   int64_t position = ProgressPosition(static_cast<uint64_t>(received),
                                       static_cast<uint64_t>(expected));
   if (position < 0) return;
-  progress_ = position;
-  deps_.view->SetProgress(position);
+  deps_.status.SetProgress(position);
 }
 
 // --- Transitions ---
 
 void CKeploDlg::ShowDialog() {
   shown_ = true;
-  deps_.view->EnableControl(kCmdUpdate, true);
+  deps_.view.EnableControl(kCmdUpdate, true);
   if (windows().SupportsLayeredWindows()) {
     SetTimer(TID_FADE, kFadePeriodMs);
   } else {
     alpha_ = 255;
-    deps_.view->SetOpacity(alpha_);
+    deps_.view.SetOpacity(alpha_);
   }
-  deps_.view->SetHeading(
+  deps_.view.SetHeading(
       Text(values_.reply.forced_update ? kTextWaitHeading : kTextAskHeading));
   windows().SetWindowPos(hwnd_, ZOrder::kTopmost, {},
                          SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE);
   windows().SetForegroundWindow(hwnd_);
-  deps_.view->SetVisible(windows().IsWindowVisible(hwnd_));
+  deps_.view.SetVisible(windows().IsWindowVisible(hwnd_));
 }
 
 void CKeploDlg::EnterProgressLayout() {
   progress_layout_ = true;
-  deps_.view->EnterProgressLayout();
-  deps_.view->SetHeading(Text(kTextWaitHeading));
+  deps_.view.EnterProgressLayout();
+  deps_.view.SetHeading(Text(kTextWaitHeading));
   if (auto rect = windows().GetWindowRect(hwnd_)) {
     Rect shorter = *rect;
     shorter.bottom = shorter.top + kProgressLayoutHeight;
@@ -327,7 +314,7 @@ void CKeploDlg::EnterProgressLayout() {
 }
 
 void CKeploDlg::PlaceBottomRight() {
-  Rect area = deps_.desktop->display().DesktopWorkArea();
+  Rect area = deps_.desktop.display().DesktopWorkArea();
   if (area.right == area.left) area = {0, 0, 640, 480};
   auto rect = windows().GetWindowRect(hwnd_);
   if (!rect) return;
@@ -371,12 +358,12 @@ void CKeploDlg::StopRun() { EndRun(); }
 
 void CKeploDlg::ShowFinished() {
   SetStatus(Text(kTextFinishedStatus), 100);
-  deps_.view->SetHeading(Text(kTextRestartBrowser));
+  deps_.view.SetHeading(Text(kTextRestartBrowser));
   SetTimer(TID_FINISH, kFinishedPeriodMs);
 }
 
 void CKeploDlg::ShowFailure(int text, int64_t period_ms) {
-  deps_.view->ShowOutcome(Text(text));
+  deps_.view.ShowOutcome(Text(text));
   SetTimer(TID_FINISH, period_ms);
 }
 
@@ -398,16 +385,18 @@ void CKeploDlg::EndRun() {
 void CKeploDlg::StartReport() {
   if (destroyed_) return;
   std::string url =
-      deps_.reporter->PrepareReport(values_, &record_, &report_tries_);
-  ResultReporter* reporter = deps_.reporter;
-  RunValues* values = deps_.values;
+      deps_.reporter.PrepareReport(values_, &record_, &report_tries_);
+  ResultReporter* reporter = &deps_.reporter;
+  RunValues* values = &deps_.values;
   WindowManager* windows = &this->windows();
   const Hwnd window = hwnd_;
   const int64_t deadline = deps_.deadlines.report_ms;
-  deps_.workers->Start([=] {
-    bool sent = reporter->Send(url, *values, deadline);
-    windows->PostMessage(window, UM_REPORT_RESULT, sent ? 1 : 0, 0);
-  });
+  deps_.workers.Start(
+      [=] {
+        bool sent = reporter->Send(url, *values, deadline);
+        windows->PostMessage(window, UM_REPORT_RESULT, sent ? 1 : 0, 0);
+      },
+      [=] { windows->PostMessage(window, UM_REPORT_RESULT, 0, 0); });
 }
 
 void CKeploDlg::OnReportResult(bool sent) {
@@ -418,7 +407,7 @@ void CKeploDlg::OnReportResult(bool sent) {
 
 void CKeploDlg::HideDialog() {
   windows().ShowWindow(hwnd_, ShowCommand::kHide);
-  deps_.view->SetVisible(false);
+  deps_.view.SetVisible(false);
 }
 
 void CKeploDlg::Destroy() {
@@ -430,7 +419,7 @@ void CKeploDlg::Destroy() {
 
 void CKeploDlg::OnFade() {
   alpha_ = static_cast<uint8_t>(std::min(255, alpha_ + kFadeStep));
-  deps_.view->SetOpacity(alpha_);
+  deps_.view.SetOpacity(alpha_);
   if (alpha_ == 255) {
     KillTimer(TID_FADE);
     windows().SetExStyle(hwnd_, windows().GetExStyle(hwnd_) & ~WS_EX_LAYERED);
@@ -441,8 +430,8 @@ void CKeploDlg::OnFade() {
 
 bool CKeploDlg::LoadReleaseNotes(const std::string& path) {
   StringSink sink;
-  if (!deps_.files->ReadFile(path, sink)) {
-    deps_.view->ShowReleaseNotes({});
+  if (!deps_.files.ReadFile(path, sink)) {
+    deps_.view.ShowReleaseNotes({});
     return false;
   }
   RtfDocument notes;
@@ -450,7 +439,7 @@ bool CKeploDlg::LoadReleaseNotes(const std::string& path) {
     // Not RTF: shown as it is, and it still counts as loaded.
     notes.runs.push_back({ToWide(sink.text), false, false});
   }
-  deps_.view->ShowReleaseNotes(notes);
+  deps_.view.ShowReleaseNotes(notes);
   return true;
 }
 
@@ -458,12 +447,12 @@ bool CKeploDlg::LoadReleaseNotes(const std::string& path) {
 
 RequestEnv CKeploDlg::MakeEnv() {
   RequestEnv env;
-  env.network = deps_.network;
-  env.files = deps_.files;
-  env.values = deps_.values;
+  env.network = &deps_.network;
+  env.files = &deps_.files;
+  env.values = &deps_.values;
   env.windows = &windows();
   env.report_window = hwnd_;
-  env.work_folder = deps_.folders->WorkFolder();
+  env.work_folder = deps_.folders.WorkFolder();
   env.deadlines = deps_.deadlines;
   return env;
 }
@@ -471,13 +460,15 @@ RequestEnv CKeploDlg::MakeEnv() {
 void CKeploDlg::StartInfoRequest() {
   auto request = std::make_shared<InfoRequest>(
       MakeEnv(), deps_.service_host + kVersionPath);
-  deps_.workers->Start([request] { request->Run(); });
+  deps_.workers.Start([request] { request->Run(); },
+                      [request] { request->PostFailure(); });
 }
 
 void CKeploDlg::StartDocRequest() {
   auto request =
       std::make_shared<DocRequest>(MakeEnv(), values_.reply.info_url);
-  deps_.workers->Start([request] { request->Run(); });
+  deps_.workers.Start([request] { request->Run(); },
+                      [request] { request->PostFailure(); });
 }
 
 void CKeploDlg::StartDataRequest() {
@@ -486,7 +477,8 @@ void CKeploDlg::StartDataRequest() {
   auto request = std::make_shared<DataRequest>(
       MakeEnv(), values_.reply.download_url, ToUtf8(values_.reply.bundle_name),
       stated, limit);
-  deps_.workers->Start([request] { request->Run(); });
+  deps_.workers.Start([request] { request->Run(); },
+                      [request] { request->PostFailure(); });
 }
 
 }  // namespace corvane

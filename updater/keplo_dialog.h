@@ -28,10 +28,10 @@
 #include "platform/api/window/window_system.h"
 #include "updater/install_view.h"
 #include "updater/keplo_installer.h"
+#include "updater/keplo_status_line.h"
 #include "updater/keplo_view.h"
 #include "updater/result_reporter.h"
 #include "updater/run_values.h"
-#include "updater/text_table.h"
 #include "updater/update_requests.h"
 #include "updater/worker_threads.h"
 
@@ -44,28 +44,29 @@ inline constexpr int32_t kProgressLayoutHeight = 106;
 // Placement margin from the work area's lower-right corner.
 inline constexpr int32_t kCornerMargin = 5;
 
+// Everything the dialog uses, complete when it is made: the references
+// name objects that outlive the dialog.
 struct KeploDeps {
-  WindowSystem* desktop = nullptr;
-  KeploView* view = nullptr;
-  Network* network = nullptr;
-  Files* files = nullptr;
-  SettingsStore* store = nullptr;
-  WorkerThreads* workers = nullptr;
-  ResultReporter* reporter = nullptr;
-  KeploInstaller* installer = nullptr;
-  Folders* folders = nullptr;
-  TextTable* texts = nullptr;
-  RunValues* values = nullptr;
-  int text_base = 0;
+  WindowSystem& desktop;
+  KeploView& view;
+  KeploStatusLine& status;  // the status line and the run's texts
+  Network& network;
+  Files& files;
+  SettingsStore& store;
+  WorkerThreads& workers;
+  ResultReporter& reporter;
+  KeploInstaller& installer;
+  Folders& folders;
+  RunValues& values;
   std::string service_host;  // scheme://host[:port]
   std::string update_host;   // the update file host (fallback addresses)
   TransferDeadlines deadlines;
 };
 
-class CKeploDlg : public InstallView {
+class CKeploDlg {
  public:
   explicit CKeploDlg(KeploDeps deps);
-  ~CKeploDlg() override;
+  ~CKeploDlg();
   CKeploDlg(const CKeploDlg&) = delete;
   CKeploDlg& operator=(const CKeploDlg&) = delete;
 
@@ -76,8 +77,6 @@ class CKeploDlg : public InstallView {
   void set_on_destroyed(std::function<void()> f) {
     on_destroyed_ = std::move(f);
   }
-  // The installer is made after the dialog (it reports on its status line).
-  void set_installer(KeploInstaller* installer) { deps_.installer = installer; }
 
   // State for tests and the program.
   int result_code() const { return record_.result_code; }
@@ -87,14 +86,18 @@ class CKeploDlg : public InstallView {
   int data_tries() const { return data_tries_; }
   int report_tries() const { return report_tries_; }
   uint8_t alpha() const { return alpha_; }
-  int64_t progress() const { return progress_; }
-
-  // InstallView: the texts and the status line.
-  std::u16string Text(int n) override;
-  void SetStatusText(const std::u16string& text) override;
-  void SetStatus(const std::u16string& text, int position) override;
+  int64_t progress() const { return deps_.status.progress(); }
 
  private:
+  // The texts and the status line (deps_.status).
+  std::u16string Text(int n) { return deps_.status.Text(n); }
+  void SetStatusText(const std::u16string& text) {
+    deps_.status.SetStatusText(text);
+  }
+  void SetStatus(const std::u16string& text, int position) {
+    deps_.status.SetStatus(text, position);
+  }
+
   std::optional<LRESULT> OnMessage(const Message& m);
   void OnInitDialog();
   void OnTimer(uintptr_t id);
@@ -137,7 +140,7 @@ class CKeploDlg : public InstallView {
   void StartDataRequest();
   RequestEnv MakeEnv();
 
-  WindowManager& windows() { return deps_.desktop->windows(); }
+  WindowManager& windows() { return deps_.desktop.windows(); }
   void SetTimer(uintptr_t id, int64_t ms) { windows().SetTimer(hwnd_, id, ms); }
   void KillTimer(uintptr_t id) { windows().KillTimer(hwnd_, id); }
 
@@ -154,7 +157,6 @@ class CKeploDlg : public InstallView {
   int doc_tries_ = 0;
   int report_tries_ = 0;
   int dots_counter_ = 0;
-  int64_t progress_ = 0;
   std::function<void()> on_destroyed_;
 };
 

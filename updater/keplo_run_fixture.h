@@ -12,6 +12,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,35 @@ class RecordingKeploView : public KeploView {
   int asked = 0;
   std::deque<AskExitAnswer> answers;
   std::function<void(int)> on_ask;
+};
+
+// The run's network, whose Send throws for an address holding one of the
+// texts in throw_on; everything else goes to the real network.
+class ThrowingNetwork : public Network {
+ public:
+  std::unique_ptr<ByteStream> OpenStream(const std::string& url,
+                                         NetResult* result) override {
+    return real->OpenStream(url, result);
+  }
+  NetResult DownloadToCache(const std::string& url, std::string* cache_path,
+                            const TransferLimits& limits) override {
+    return real->DownloadToCache(url, cache_path, limits);
+  }
+  std::unique_ptr<CacheFile> OpenCacheFileExclusive(
+      const std::string& cache_path, NetResult* result) override {
+    return real->OpenCacheFileExclusive(cache_path, result);
+  }
+  NetResult Send(const HttpRequest& request, HttpSink* sink) override {
+    for (const std::string& part : throw_on) {
+      if (request.url.find(part) != std::string::npos) {
+        throw std::runtime_error("transfer threw");
+      }
+    }
+    return real->Send(request, sink);
+  }
+
+  Network* real = nullptr;
+  std::vector<std::string> throw_on;
 };
 
 class KeploRunTest : public ::testing::Test {
@@ -191,19 +221,8 @@ class KeploRunTest : public ::testing::Test {
 
   void Start(LangId language = 0x0409) {
     desktop_.input_state().SetKeyboardLayoutLanguage(language);
-    KeploPlatform p;
-    p.desktop = &desktop_;
-    p.view = &view_;
-    p.network = network_.get();
-    p.files = &files_;
-    p.processes = &processes_;
-    p.zips = &zips_;
-    p.sleeper = &sleeper_;
-    p.store = &store_;
-    p.uuids = &uuids_;
-    p.workers = &workers_;
-    p.values = &values_;
-    p.clock = &clock_;
+    network_for_run_.real = network_.get();
+    const KeploPlatform p = Platform(desktop_, view_, network_for_run_, clock_);
     KeploConfig c;
     c.service_host = host_.empty() ? server_.BaseUrl() : host_;
     c.update_host = c.service_host;
@@ -214,6 +233,24 @@ class KeploRunTest : public ::testing::Test {
     app_ = std::make_unique<CKeploApp>(p, c);
     ASSERT_TRUE(app_->InitInstance());
     app_->set_on_destroyed([this] { ended_ = true; });
+  }
+
+  // The run's platform: the fixture's parts with the front end, network
+  // and clock given.
+  KeploPlatform Platform(WindowSystem& desktop, KeploView& view,
+                         Network& network, Clock& clock) {
+    return KeploPlatform{.desktop = desktop,
+                         .view = view,
+                         .network = network,
+                         .files = files_,
+                         .processes = processes_,
+                         .zips = zips_,
+                         .sleeper = sleeper_,
+                         .store = store_,
+                         .uuids = uuids_,
+                         .workers = workers_,
+                         .values = values_,
+                         .clock = clock};
   }
 
   CKeploDlg& dialog() { return app_->dialog(); }
@@ -268,6 +305,7 @@ class KeploRunTest : public ::testing::Test {
   MemoryWindowSystem desktop_{loop_};
   LoopbackHttpServer server_;
   std::unique_ptr<CurlNetwork> network_;
+  ThrowingNetwork network_for_run_;  // throws where a test asks
   TestFiles files_;
   LinuxProcesses processes_;
   LibzipOpener zips_;

@@ -2,9 +2,9 @@
 // download, installation and report, with virtual time.
 #include <signal.h>
 
-#include <condition_variable>
-#include <mutex>
+#include <chrono>
 
+#include "base/mutex.h"
 #include "updater/keplo_run_fixture.h"
 
 namespace corvane {
@@ -192,21 +192,50 @@ TEST_F(KeploRunTest, FourFailedBundleDownloadsShowTheFailure) {
       << LastReport();
 }
 
+// A request whose transfer throws still posts its (failed) result, so the
+// run goes on as after any failed try instead of waiting for a result that
+// never comes.
+TEST_F(KeploRunTest, ARequestThatThrowsPostsItsFailure) {
+  // The version query: the run stops at once and reports.
+  network_for_run_.throw_on = {kVersionPath};
+  ServeVersion("1.4.0.0", kZipPath, "b.zip", true, "", {});
+  Start();
+  RunFor(20000);
+  ASSERT_TRUE(ended_);
+  EXPECT_FALSE(view_.ever_visible);
+  EXPECT_NE(LastReport().find("&result="), std::string::npos);
+
+  // The bundle download: every try fails, then the failure shows.
+  TearDown();
+  server_.ClearRequests();
+  ended_ = false;
+  view_ = RecordingKeploView();
+  values_.last_error.Set("no");
+  SetUp();
+  network_for_run_.throw_on = {kZipPath, kFallbackBundlePath};
+  ServeVersion("1.4.0.0", kZipPath, "b.zip", true, "", {});
+  Start();
+  RunFor(20500 + 3 * 2000);
+  EXPECT_EQ(view_.outcome, "Failed to Update.");
+  RunFor(2000);
+  EXPECT_TRUE(ended_);
+}
+
 TEST_F(KeploRunTest, CancelDuringTheDownloadStopsTheTransfer) {
-  std::mutex mutex;
-  std::condition_variable changed;
+  Mutex mutex;
+  CondVar changed;
   bool first_part_sent = false;
   bool released = false;
   // Whatever way the test body ends, the server's handler is let go before
   // the state it waits on goes away (the server joins it at teardown).
   struct Release {
-    std::mutex& mutex;
-    std::condition_variable& changed;
+    Mutex& mutex;
+    CondVar& changed;
     bool& released;
     ~Release() {
-      std::lock_guard<std::mutex> lock(mutex);
+      MutexLock lock(mutex);
       released = true;
-      changed.notify_all();
+      changed.SignalAll();
     }
   } release{mutex, changed, released};
   constexpr int64_t kSize = 4 << 20;
@@ -216,10 +245,10 @@ TEST_F(KeploRunTest, CancelDuringTheDownloadStopsTheTransfer) {
     std::string block(64 * 1024, 'x');
     if (!out.Write(block.data(), block.size())) return false;
     {
-      std::unique_lock<std::mutex> lock(mutex);
+      MutexLock lock(mutex);
       first_part_sent = true;
-      changed.notify_all();
-      changed.wait(lock, [&] { return released; });
+      changed.SignalAll();
+      while (!released) changed.Wait(mutex);
     }
     for (int64_t sent = block.size(); sent < kSize; sent += block.size()) {
       if (!out.Write(block.data(), block.size())) return false;
@@ -233,16 +262,19 @@ TEST_F(KeploRunTest, CancelDuringTheDownloadStopsTheTransfer) {
   RunFor(20000);
   clock_.Advance(kForcedStartMs);  // starts the download; no joining here
   {
-    std::unique_lock<std::mutex> lock(mutex);
-    ASSERT_TRUE(changed.wait_for(lock, std::chrono::seconds(60),
-                                 [&] { return first_part_sent; }));
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    MutexLock lock(mutex);
+    while (!first_part_sent && changed.WaitUntil(mutex, deadline)) {
+    }
+    ASSERT_TRUE(first_part_sent);
   }
   Command(kCmdCancel);
   EXPECT_EQ(values_.keep_running.load(), 0);
   {
-    std::lock_guard<std::mutex> lock(mutex);
+    MutexLock lock(mutex);
     released = true;
-    changed.notify_all();
+    changed.SignalAll();
   }
   // The report normally goes out at once; a retry (30 s of virtual time) is
   // allowed when the loaded machine refused the first exchange.

@@ -8,6 +8,8 @@
 
 #include <chrono>
 
+#include "base/mutex.h"
+
 namespace corvane {
 
 MisbehavingPeer::MisbehavingPeer() {
@@ -34,7 +36,7 @@ MisbehavingPeer::~MisbehavingPeer() {
   if (listen_fd_ >= 0) shutdown(listen_fd_, SHUT_RDWR);
   if (acceptor_.joinable()) acceptor_.join();
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     for (int fd : fds_) shutdown(fd, SHUT_RDWR);
   }
   for (std::thread& thread : threads_) thread.join();
@@ -48,17 +50,17 @@ std::string MisbehavingPeer::BaseUrl() const {
 
 void MisbehavingPeer::Serve(const std::string& path, PeerBehaviour behaviour,
                             std::string body) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   replies_[path] = {behaviour, std::move(body)};
 }
 
 int MisbehavingPeer::Count(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return counts_[path];
 }
 
 std::string MisbehavingPeer::LastQuery(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return queries_[path];
 }
 
@@ -69,7 +71,7 @@ void MisbehavingPeer::AcceptLoop() {
       if (stopping_) return;
       continue;
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     fds_.push_back(fd);
     threads_.emplace_back([this, fd] { ServeConnection(fd); });
   }
@@ -104,7 +106,7 @@ void MisbehavingPeer::ServeConnection(int fd) {
                           : target.substr(target.find('?') + 1);
   Reply reply;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     ++counts_[path];
     queries_[path] = query;
     auto it = replies_.find(path);

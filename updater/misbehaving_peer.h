@@ -14,9 +14,10 @@
 #include <cstdint>
 #include <list>
 #include <map>
-#include <mutex>
 #include <string>
 #include <thread>
+
+#include "base/mutex.h"
 
 namespace corvane {
 
@@ -58,12 +59,12 @@ class MisbehavingPeer {
   uint16_t port_ = 0;
   std::atomic<bool> stopping_{false};
   std::thread acceptor_;
-  std::mutex mutex_;
-  std::map<std::string, Reply> replies_;
-  std::map<std::string, int> counts_;
-  std::map<std::string, std::string> queries_;
-  std::list<int> fds_;
-  std::list<std::thread> threads_;
+  Mutex mutex_;
+  std::map<std::string, Reply> replies_ GUARDED_BY(mutex_);
+  std::map<std::string, int> counts_ GUARDED_BY(mutex_);
+  std::map<std::string, std::string> queries_ GUARDED_BY(mutex_);
+  std::list<int> fds_ GUARDED_BY(mutex_);
+  std::list<std::thread> threads_ GUARDED_BY(mutex_);
 };
 
 }  // namespace corvane

@@ -14,9 +14,10 @@
 #define UPDATER_RUN_VALUES_H_
 
 #include <atomic>
-#include <mutex>
 #include <string>
 
+#include "base/mutex.h"
+#include "base/thread_annotations.h"
 #include "updater/version_reply.h"
 
 namespace corvane {
@@ -25,18 +26,18 @@ namespace corvane {
 class SharedText {
  public:
   explicit SharedText(std::string initial = {}) : text_(std::move(initial)) {}
-  std::string Get() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+  std::string Get() const EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     return text_;
   }
-  void Set(std::string text) {
-    std::lock_guard<std::mutex> lock(mutex_);
+  void Set(std::string text) EXCLUDES(mutex_) {
+    MutexLock lock(mutex_);
     text_ = std::move(text);
   }
 
  private:
-  mutable std::mutex mutex_;
-  std::string text_;
+  mutable Mutex mutex_;
+  std::string text_ GUARDED_BY(mutex_);
 };
 
 struct RunValues {

@@ -283,6 +283,12 @@ class BundleWriter : public HttpSink {
 
 }  // namespace
 
+void InfoRequest::PostFailure() { PostTo(env_, UM_INFO_RESULT, 0, 0); }
+
+void DocRequest::PostFailure() { PostTo(env_, UM_DOC_RESULT, 0, 0); }
+
+void DataRequest::PostFailure() { Post(UM_DATA_RESULT, 0, 0); }
+
 void DataRequest::Run() {
   RunValues& values = *env_.values;
   auto fail = [this, &values](int code, std::string last_error) {

@@ -93,6 +93,8 @@ class InfoRequest {
   // Reads at most 4096 bytes of the reply into values->reply; posts
   // UM_INFO_RESULT (1, bytes read) or (0, code).
   void Run();
+  // Posts UM_INFO_RESULT (0, 0): what the worker posts when Run threw.
+  void PostFailure();
 
  private:
   void Fail(int code, std::string last_error);
@@ -108,6 +110,8 @@ class DocRequest {
   // longer body is a failed try); posts UM_DOC_RESULT (1, bytes written)
   // or (0, code).
   void Run();
+  // Posts UM_DOC_RESULT (0, 0): what the worker posts when Run threw.
+  void PostFailure();
 
  private:
   RequestEnv env_;
@@ -133,6 +137,8 @@ class DataRequest {
   // early without a length) is a failed try. Posts UM_DATA_RESULT (1, 0)
   // after "bundle_download_finished_<bytes>", or (0, code).
   void Run();
+  // Posts UM_DATA_RESULT (0, 0): what the worker posts when Run threw.
+  void PostFailure();
 
  private:
   void Post(MessageId message, WPARAM wparam, LPARAM lparam);

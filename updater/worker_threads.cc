@@ -4,15 +4,28 @@
 
 namespace corvane {
 
-void ThreadWorkers::Start(std::function<void()> work) {
-  std::lock_guard<std::mutex> lock(mutex_);
-  threads_.emplace_back([work = std::move(work)] {
-    // Nothing may escape a thread entry point.
-    try {
-      work();
-    } catch (...) {
-    }
-  });
+void RunWork(const std::function<void()>& work,
+             const std::function<void()>& on_failure) {
+  // Nothing may escape a thread entry point, and the work's result is
+  // posted even when the work threw before posting it.
+  try {
+    work();
+    return;
+  } catch (...) {
+  }
+  try {
+    if (on_failure) on_failure();
+  } catch (...) {
+  }
+}
+
+void ThreadWorkers::Start(std::function<void()> work,
+                          std::function<void()> on_failure) {
+  MutexLock lock(mutex_);
+  threads_.emplace_back(
+      [work = std::move(work), on_failure = std::move(on_failure)] {
+        RunWork(work, on_failure);
+      });
 }
 
 int ThreadWorkers::JoinAll() {
@@ -20,7 +33,7 @@ int ThreadWorkers::JoinAll() {
   for (;;) {
     std::list<std::thread> batch;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       if (threads_.empty()) return joined;
       batch.swap(threads_);
     }

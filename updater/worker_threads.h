@@ -1,10 +1,16 @@
 // WorkerThreads: where the update run's requests run, one thread each.
 //
 // The dialog starts a request and never waits for it; the request reports
-// only by posting to the dialog. ThreadWorkers keeps the threads so that
-// the program can stop them in order when it ends: the run sets its
-// shutting-down flag (every transfer then stops soon) and the destructor
-// joins them, so no thread outlives the objects it uses.
+// only by posting to the dialog, exactly one result each. A request that
+// ends with an exception has not posted its result: its on_failure then
+// runs on the same thread and posts the failure result instead, so the
+// dialog always hears back. Nothing escapes the thread (an exception of
+// on_failure itself is dropped).
+//
+// ThreadWorkers keeps the threads so that the program can stop them in
+// order when it ends: the run sets its shutting-down flag (every transfer
+// then stops soon) and the destructor joins them, so no thread outlives the
+// objects it uses.
 //
 // Owned by the program or test; Start on the dialog thread, JoinAll on the
 // owner's thread.
@@ -13,17 +19,26 @@
 
 #include <functional>
 #include <list>
-#include <mutex>
 #include <thread>
+
+#include "base/mutex.h"
+#include "base/thread_annotations.h"
 
 namespace corvane {
 
 class WorkerThreads {
  public:
   virtual ~WorkerThreads() = default;
-  // Runs work on a thread of its own; returns at once.
-  virtual void Start(std::function<void()> work) = 0;
+  // Runs work on a thread of its own; returns at once. When work throws,
+  // on_failure runs on that thread (it posts the work's failure result).
+  virtual void Start(std::function<void()> work,
+                     std::function<void()> on_failure) = 0;
 };
+
+// Runs work and, when it throws, on_failure; lets nothing escape. What a
+// worker thread's entry point calls.
+void RunWork(const std::function<void()>& work,
+             const std::function<void()>& on_failure);
 
 class ThreadWorkers : public WorkerThreads {
  public:
@@ -32,13 +47,14 @@ class ThreadWorkers : public WorkerThreads {
   ThreadWorkers& operator=(const ThreadWorkers&) = delete;
   ~ThreadWorkers() override { JoinAll(); }
 
-  void Start(std::function<void()> work) override;
+  void Start(std::function<void()> work,
+             std::function<void()> on_failure) override EXCLUDES(mutex_);
   // Waits for every thread started so far. Returns how many it joined.
-  int JoinAll();
+  int JoinAll() EXCLUDES(mutex_);
 
  private:
-  std::mutex mutex_;
-  std::list<std::thread> threads_;
+  Mutex mutex_;
+  std::list<std::thread> threads_ GUARDED_BY(mutex_);
 };
 
 }  // namespace corvane

@@ -15,10 +15,10 @@
 
 #include <algorithm>
 #include <map>
-#include <mutex>
 #include <thread>
 #include <vector>
 
+#include "base/mutex.h"
 #include "platform/api/addon_host.h"
 
 namespace corvane {
@@ -27,12 +27,12 @@ class TabThreads {
  public:
   // An add-on object on this thread was sited on host.
   void Enter(IAddonHost* host) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     threads_[std::this_thread::get_id()].push_back(host);
   }
   // The matching Leave (the latest entry of host on this thread goes).
   void Leave(IAddonHost* host) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     auto it = threads_.find(std::this_thread::get_id());
     if (it == threads_.end()) return;
     std::vector<IAddonHost*>& hosts = it->second;
@@ -42,14 +42,15 @@ class TabThreads {
   }
   // The host of this thread's latest sited object; null when none.
   IAddonHost* Current() const {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     auto it = threads_.find(std::this_thread::get_id());
     return it == threads_.end() ? nullptr : it->second.back();
   }
 
  private:
-  mutable std::mutex mutex_;
-  std::map<std::thread::id, std::vector<IAddonHost*>> threads_;
+  mutable Mutex mutex_;
+  std::map<std::thread::id, std::vector<IAddonHost*>> threads_
+      GUARDED_BY(mutex_);
 };
 
 }  // namespace corvane

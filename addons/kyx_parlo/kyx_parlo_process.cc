@@ -23,7 +23,7 @@ KyxParloEnvironment KyxParloProcess::Environment(IAddonHost& host) {
 }
 
 PopupModuleState& KyxParloProcess::PopupState() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   std::unique_ptr<PopupModuleState>& state =
       popup_states_[std::this_thread::get_id()];
   if (!state) state = std::make_unique<PopupModuleState>();

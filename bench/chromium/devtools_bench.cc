@@ -4,11 +4,11 @@
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
-#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 
+#include "base/mutex.h"
 #include "browser/devtools/chromium_browser.h"
 #include "browser/devtools/message_framer.h"
 #include "platform/linux/clock/real_clock.h"
@@ -76,17 +76,17 @@ void BM_PipelinedSends(benchmark::State& state) {
   const Json::Value params = EvaluateParams();
   const int64_t count = state.range(0);
   for (auto _ : state) {
-    std::mutex mutex;
-    std::condition_variable done;
+    Mutex mutex;
+    CondVar done;
     int64_t replies = 0;
     for (int64_t i = 0; i < count; ++i) {
       browser.tab->Send("Runtime.evaluate", params, [&](const DevToolsReply&) {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (++replies == count) done.notify_one();
+        MutexLock lock(mutex);
+        if (++replies == count) done.Signal();
       });
     }
-    std::unique_lock<std::mutex> lock(mutex);
-    done.wait(lock, [&] { return replies == count; });
+    MutexLock lock(mutex);
+    while (replies != count) done.Wait(mutex);
   }
   state.SetItemsProcessed(state.iterations() * count);
 }

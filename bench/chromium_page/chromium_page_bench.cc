@@ -11,11 +11,11 @@
 #include <unistd.h>
 
 #include <memory>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "base/mutex.h"
 #include "bench/support/bench_main.h"
 #include "benchmark/benchmark.h"
 #include "base/com/com_object.h"
@@ -132,7 +132,7 @@ class Bench {
     hooks.on_attach = [this](const std::shared_ptr<DevToolsSession>& session,
                              const Json::Value& info,
                              const std::shared_ptr<DevToolsSession>&) {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       if (info["type"].asString() == "page") {
         tabs_.push_back(ChromiumTab::Attach(session, loop_));
       }
@@ -142,7 +142,7 @@ class Bench {
     std::shared_ptr<DevToolsSession> first = chromium_->FirstTab(error);
     if (!first) return false;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       for (const auto& tab : tabs_) {
         if (tab->page_session() == first) tab_ = tab;
       }
@@ -202,8 +202,8 @@ class Bench {
                           "https://update.example.test"};
   FieldListCache cache_;
   FormFiller filler_{service_, cache_, loop_};
-  std::mutex mutex_;
-  std::vector<std::shared_ptr<ChromiumTab>> tabs_;
+  Mutex mutex_;
+  std::vector<std::shared_ptr<ChromiumTab>> tabs_ GUARDED_BY(mutex_);
   std::unique_ptr<ChromiumBrowser> chromium_;
   std::shared_ptr<ChromiumTab> tab_;
   ComPtr<CCompletion> completion_;

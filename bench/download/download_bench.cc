@@ -94,11 +94,10 @@ void BM_DataRequest(benchmark::State& state) {
                    &desktop.windows(), window, fixture.root};
     done = false;
     ThreadWorkers workers;
-    workers.Start([&env, &fixture] {
-      DataRequest(env, fixture.server.Url("/data/b.zip"), "b.zip", kBundleSize,
-                  kBundleSize)
-          .Run();
-    });
+    DataRequest request(env, fixture.server.Url("/data/b.zip"), "b.zip",
+                        kBundleSize, kBundleSize);
+    workers.Start([&request] { request.Run(); },
+                  [&request] { request.PostFailure(); });
     loop.RunUntil([&] { return done; });
     workers.JoinAll();
     if (!ok) state.SkipWithError("download failed");

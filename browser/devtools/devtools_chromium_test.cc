@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <future>
 #include <iterator>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/mutex.h"
 #include "browser/devtools/chromium_browser.h"
 #include "browser/devtools/event_waiter.h"
 #include "browser/devtools/page_commands.h"
@@ -149,13 +149,13 @@ TEST_F(DevToolsChromiumTest, CrossSiteFrameAttachesAsItsOwnTarget) {
       Html("<title>outer</title><iframe src='http://frames.example:" +
            std::to_string(server_.port()) + "/inner.html'></iframe>"));
   server_.Serve("/inner.html", Html("<title>inner</title>"));
-  std::mutex mutex;
+  Mutex mutex;
   std::vector<std::pair<std::string, std::string>> attached;  // type, parent
   std::promise<std::shared_ptr<DevToolsSession>> frame;
   Start({[&](const std::shared_ptr<DevToolsSession>& session,
              const Json::Value& info,
              const std::shared_ptr<DevToolsSession>& parent) {
-           std::lock_guard<std::mutex> lock(mutex);
+           MutexLock lock(mutex);
            attached.push_back({info["type"].asString(), parent->target_type()});
            if (info["type"] == "iframe") frame.set_value(session);
          },
@@ -176,7 +176,7 @@ TEST_F(DevToolsChromiumTest, CrossSiteFrameAttachesAsItsOwnTarget) {
   EXPECT_EQ(Evaluate(frame_session, "location.host"),
             "frames.example:" + std::to_string(server_.port()));
   EXPECT_EQ(Evaluate(tab, "document.title"), "outer");
-  std::lock_guard<std::mutex> lock(mutex);
+  MutexLock lock(mutex);
   EXPECT_NE(
       std::find(attached.begin(), attached.end(),
                 std::make_pair(std::string("iframe"), std::string("page"))),

@@ -7,13 +7,13 @@
 
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <iostream>
 #include <map>
 #include <mutex>
 #include <utility>
 #include <vector>
 
+#include "base/mutex.h"
 #include "browser/devtools/devtools_message.h"
 #include "browser/devtools/message_framer.h"
 
@@ -102,31 +102,34 @@ class DevToolsConnection::Core : public std::enable_shared_from_this<Core> {
                   const std::shared_ptr<PipeSession>& parent);
   void OnDetached(const std::string& session_id);
   void Shutdown();
-  // Waits on changed_ until pred() or the deadline; false at the deadline.
-  template <typename Pred>
-  bool WaitWithDeadline(std::unique_lock<std::mutex>& lock, int64_t timeout_ms,
-                        Pred pred);
+  // The clock's time timeout_ms from now (now for a negative timeout).
+  int64_t DeadlineAfter(int64_t timeout_ms);
+  // Waits on changed_ once, at most until deadline; false when the deadline
+  // has passed. Callers loop on their condition.
+  bool WaitBefore(int64_t deadline) REQUIRES(mutex_);
 
   Clock& clock_;
   int reply_fd_;
   int wake_[2] = {-1, -1};
 
-  std::mutex write_mutex_;  // held while an id is taken and its text written
-  int command_fd_;
+  Mutex write_mutex_;  // held while an id is taken and its text written
+  int command_fd_ GUARDED_BY(write_mutex_);
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool closed_ = false;
-  bool reader_done_ = false;
-  int64_t next_id_ = 0;
+  Mutex mutex_ ACQUIRED_AFTER(write_mutex_);
+  CondVar changed_;
+  bool closed_ GUARDED_BY(mutex_) = false;
+  bool reader_done_ GUARDED_BY(mutex_) = false;
+  int64_t next_id_ GUARDED_BY(mutex_) = 0;
   std::atomic<std::thread::id> reader_thread_{};
   std::atomic<uint64_t> unusable_messages_{0};
-  std::map<int64_t, Pending> pending_;
-  std::map<std::string, std::shared_ptr<PipeSession>> sessions_;
-  std::map<std::string, std::shared_ptr<PipeSession>> targets_;
+  std::map<int64_t, Pending> pending_ GUARDED_BY(mutex_);
+  std::map<std::string, std::shared_ptr<PipeSession>> sessions_
+      GUARDED_BY(mutex_);
+  std::map<std::string, std::shared_ptr<PipeSession>> targets_
+      GUARDED_BY(mutex_);
   std::shared_ptr<PipeSession> browser_;
-  AttachHandler attach_handler_;
-  DetachHandler detach_handler_;
+  AttachHandler attach_handler_ GUARDED_BY(mutex_);
+  DetachHandler detach_handler_ GUARDED_BY(mutex_);
 };
 
 // One session; the connection's core keeps it in its tables while the
@@ -166,19 +169,19 @@ class PipeSession : public DevToolsSession,
   }
 
   SubscriptionId Subscribe(std::string method, EventHandler handler) override {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     const SubscriptionId id = ++next_subscription_;
     subscriptions_[id] = {std::move(method), std::move(handler)};
     return id;
   }
 
   void Unsubscribe(SubscriptionId id) override {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     subscriptions_.erase(id);
   }
 
   void SetEventLoop(MessageLoop* loop) override {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     loop_ = loop;
   }
 
@@ -189,7 +192,7 @@ class PipeSession : public DevToolsSession,
   // replaced a loop no post to it is still under way.
   void Deliver(std::function<void()> task) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       if (loop_) {
         loop_->PostTask(std::move(task));
         return;
@@ -200,7 +203,7 @@ class PipeSession : public DevToolsSession,
 
   void DeliverEvent(DevToolsEvent event) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       if (subscriptions_.empty()) return;
     }
     auto self = shared_from_this();
@@ -211,7 +214,7 @@ class PipeSession : public DevToolsSession,
   void RunHandlers(const DevToolsEvent& event) {
     std::vector<SubscriptionId> ids;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       for (const auto& [id, subscription] : subscriptions_) {
         if (subscription.method.empty() ||
             subscription.method == event.method) {
@@ -222,7 +225,7 @@ class PipeSession : public DevToolsSession,
     for (SubscriptionId id : ids) {
       EventHandler handler;
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         auto it = subscriptions_.find(id);
         if (it == subscriptions_.end()) continue;  // unsubscribed meanwhile
         handler = it->second.handler;
@@ -242,10 +245,10 @@ class PipeSession : public DevToolsSession,
   const std::string target_type_;
   std::atomic<bool> attached_{true};
 
-  std::mutex mutex_;
-  std::map<SubscriptionId, Subscription> subscriptions_;
-  SubscriptionId next_subscription_ = 0;
-  MessageLoop* loop_ = nullptr;
+  Mutex mutex_;
+  std::map<SubscriptionId, Subscription> subscriptions_ GUARDED_BY(mutex_);
+  SubscriptionId next_subscription_ GUARDED_BY(mutex_) = 0;
+  MessageLoop* loop_ GUARDED_BY(mutex_) = nullptr;
 };
 
 DevToolsConnection::Core::Core(int command_fd, int reply_fd, Clock& clock)
@@ -264,12 +267,12 @@ void DevToolsConnection::Core::Init() {
 }
 
 void DevToolsConnection::Core::SetAttachHandler(AttachHandler handler) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   attach_handler_ = std::move(handler);
 }
 
 void DevToolsConnection::Core::SetDetachHandler(DetachHandler handler) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   detach_handler_ = std::move(handler);
 }
 
@@ -282,41 +285,40 @@ void DevToolsConnection::Core::Wake() {
 }
 
 void DevToolsConnection::Core::CloseCommandPipe() {
-  std::lock_guard<std::mutex> lock(write_mutex_);
+  MutexLock lock(write_mutex_);
   if (command_fd_ >= 0) close(command_fd_);
   command_fd_ = -1;
 }
 
 bool DevToolsConnection::Core::closed() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return closed_;
 }
 
-template <typename Pred>
-bool DevToolsConnection::Core::WaitWithDeadline(
-    std::unique_lock<std::mutex>& lock, int64_t timeout_ms, Pred pred) {
-  const int64_t deadline = clock_.NowMs() + std::max<int64_t>(timeout_ms, 0);
-  while (!pred()) {
-    const int64_t now = clock_.NowMs();
-    if (now >= deadline) return false;
-    changed_.wait_for(lock, std::chrono::milliseconds(deadline - now));
-  }
+int64_t DevToolsConnection::Core::DeadlineAfter(int64_t timeout_ms) {
+  return clock_.NowMs() + std::max<int64_t>(timeout_ms, 0);
+}
+
+bool DevToolsConnection::Core::WaitBefore(int64_t deadline) {
+  const int64_t now = clock_.NowMs();
+  if (now >= deadline) return false;
+  changed_.WaitFor(mutex_, std::chrono::milliseconds(deadline - now));
   return true;
 }
 
 void DevToolsConnection::Core::WaitUntilClosed() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] { return reader_done_; });
+  MutexLock lock(mutex_);
+  while (!reader_done_) changed_.Wait(mutex_);
 }
 
 int64_t DevToolsConnection::Core::WriteCommand(const std::string& session_id,
                                                std::string_view method,
                                                Json::Value params,
                                                Pending pending) {
-  std::lock_guard<std::mutex> write_lock(write_mutex_);
+  MutexLock write_lock(write_mutex_);
   int64_t id;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (closed_ || command_fd_ < 0) return 0;
     id = ++next_id_;
     pending_[id] = std::move(pending);
@@ -333,7 +335,7 @@ int64_t DevToolsConnection::Core::WriteCommand(const std::string& session_id,
         write(command_fd_, framed.data() + done, framed.size() - done);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       pending_.erase(id);
       return 0;
     }
@@ -357,8 +359,11 @@ DevToolsReply DevToolsConnection::Core::Call(
   const int64_t id =
       WriteCommand(session->session_id(), method, std::move(params), pending);
   if (id == 0) return ClosedReply("the browser connection is closed");
-  std::unique_lock<std::mutex> lock(mutex_);
-  if (!WaitWithDeadline(lock, timeout_ms, [&] { return wait->done; })) {
+  const int64_t deadline = DeadlineAfter(timeout_ms);
+  MutexLock lock(mutex_);
+  bool in_time = true;
+  while (!wait->done && in_time) in_time = WaitBefore(deadline);
+  if (!wait->done) {
     pending_.erase(id);
     return DevToolsReply::Failed({DevToolsError::Kind::kTimeout, 0,
                                   std::string(method) +
@@ -385,21 +390,20 @@ void DevToolsConnection::Core::Send(const std::shared_ptr<PipeSession>& session,
 
 std::shared_ptr<PipeSession> DevToolsConnection::Core::FindTarget(
     const std::string& target_id) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = targets_.find(target_id);
   return it == targets_.end() ? nullptr : it->second;
 }
 
 std::shared_ptr<PipeSession> DevToolsConnection::Core::WaitForTarget(
     const std::string& target_id, int64_t timeout_ms) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  std::shared_ptr<PipeSession> found;
-  WaitWithDeadline(lock, timeout_ms, [&] {
+  const int64_t deadline = DeadlineAfter(timeout_ms);
+  MutexLock lock(mutex_);
+  for (;;) {
     auto it = targets_.find(target_id);
-    if (it != targets_.end()) found = it->second;
-    return found != nullptr || closed_;
-  });
-  return found;
+    if (it != targets_.end()) return it->second;
+    if (closed_ || !WaitBefore(deadline)) return nullptr;
+  }
 }
 
 void DevToolsConnection::Core::ReaderLoop() {
@@ -444,7 +448,7 @@ void DevToolsConnection::Core::HandleMessage(const std::string& text) {
   DevToolsEvent& event = message.event;
   std::shared_ptr<PipeSession> session;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (event.session_id.empty()) {
       session = browser_;
     } else {
@@ -479,7 +483,7 @@ void DevToolsConnection::Core::HandleReply(int64_t id,
                                            const DevToolsReply& reply) {
   Pending pending;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     auto it = pending_.find(id);
     if (it == pending_.end()) return;  // timed out before
     pending = std::move(it->second);
@@ -492,11 +496,11 @@ void DevToolsConnection::Core::Complete(Pending pending,
                                         const DevToolsReply& reply) {
   if (pending.wait) {
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       pending.wait->reply = reply;
       pending.wait->done = true;
     }
-    changed_.notify_all();
+    changed_.SignalAll();
     return;
   }
   if (!pending.callback) return;
@@ -515,12 +519,12 @@ void DevToolsConnection::Core::OnAttached(
       weak_from_this(), target.session_id, target.target_id, target.type);
   AttachHandler handler;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     sessions_[target.session_id] = session;
     if (!session->target_id().empty()) targets_[session->target_id()] = session;
     handler = attach_handler_;
   }
-  changed_.notify_all();
+  changed_.SignalAll();
   if (target.type == "page" || target.type == "iframe") {
     session->Send("Target.setAutoAttach", AutoAttachParams(), nullptr);
   }
@@ -535,7 +539,7 @@ void DevToolsConnection::Core::OnDetached(const std::string& session_id) {
   std::vector<Pending> failed;
   DetachHandler handler;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     auto it = sessions_.find(session_id);
     if (it == sessions_.end()) return;
     session = it->second;
@@ -566,7 +570,7 @@ void DevToolsConnection::Core::Shutdown() {
   std::vector<std::shared_ptr<PipeSession>> sessions;
   DetachHandler handler;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     closed_ = true;
     for (auto& [id, pending] : pending_) failed.push_back(std::move(pending));
     pending_.clear();
@@ -584,10 +588,10 @@ void DevToolsConnection::Core::Shutdown() {
     for (auto& session : sessions) handler(session);
   }
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     reader_done_ = true;
   }
-  changed_.notify_all();
+  changed_.SignalAll();
 }
 
 DevToolsConnection::DevToolsConnection(int command_fd, int reply_fd,

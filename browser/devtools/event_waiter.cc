@@ -14,10 +14,10 @@ EventWaiter::EventWaiter(std::shared_ptr<DevToolsSession> session,
   subscription_ = session_->Subscribe(
       std::move(method), [state = state_](const DevToolsEvent& event) {
         {
-          std::lock_guard<std::mutex> lock(state->mutex);
+          MutexLock lock(state->mutex);
           state->events.push_back(event.params);
         }
-        state->changed.notify_all();
+        state->changed.SignalAll();
       });
 }
 
@@ -26,7 +26,7 @@ EventWaiter::~EventWaiter() { session_->Unsubscribe(subscription_); }
 std::optional<Json::Value> EventWaiter::Wait(const Match& match,
                                              int64_t timeout_ms) {
   const int64_t deadline = clock_.NowMs() + std::max<int64_t>(timeout_ms, 0);
-  std::unique_lock<std::mutex> lock(state_->mutex);
+  MutexLock lock(state_->mutex);
   size_t checked = 0;
   for (;;) {
     for (; checked < state_->events.size(); ++checked) {
@@ -37,13 +37,14 @@ std::optional<Json::Value> EventWaiter::Wait(const Match& match,
     const int64_t now = clock_.NowMs();
     if (now >= deadline || !session_->attached()) return std::nullopt;
     // Woken by each event; a detach is noticed within a short slice.
-    state_->changed.wait_for(lock, std::chrono::milliseconds(
-                                       std::min<int64_t>(deadline - now, 200)));
+    state_->changed.WaitFor(
+        state_->mutex,
+        std::chrono::milliseconds(std::min<int64_t>(deadline - now, 200)));
   }
 }
 
 std::vector<Json::Value> EventWaiter::Collected() {
-  std::lock_guard<std::mutex> lock(state_->mutex);
+  MutexLock lock(state_->mutex);
   return state_->events;
 }
 

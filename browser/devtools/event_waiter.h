@@ -10,14 +10,13 @@
 #ifndef BROWSER_DEVTOOLS_EVENT_WAITER_H_
 #define BROWSER_DEVTOOLS_EVENT_WAITER_H_
 
-#include <condition_variable>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "base/mutex.h"
 #include "platform/api/clock.h"
 #include "browser/devtools/devtools_session.h"
 
@@ -45,9 +44,9 @@ class EventWaiter {
 
  private:
   struct State {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::vector<Json::Value> events;
+    Mutex mutex;
+    CondVar changed;
+    std::vector<Json::Value> events GUARDED_BY(mutex);
   };
 
   std::shared_ptr<DevToolsSession> session_;

@@ -4,8 +4,9 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <mutex>
 #include <set>
+
+#include "base/mutex.h"
 
 namespace corvane {
 namespace {
@@ -87,10 +88,10 @@ std::optional<int32_t> JsonIntTruncated(const Json::Value& value) {
 }
 
 bool NoteMalformedOnce(std::string_view kind, std::ostream& log) {
-  static std::mutex mutex;
+  static Mutex mutex;
   static std::set<std::string, std::less<>> seen;
   {
-    std::lock_guard<std::mutex> lock(mutex);
+    MutexLock lock(mutex);
     if (!seen.emplace(kind).second) return false;
   }
   log << "warning: ignored a malformed " << kind

@@ -5,7 +5,6 @@
 #include "core/crypto/crypto_primitives.h"
 #include "browser/devtools/event_waiter.h"
 #include "browser/devtools/json_read.h"
-#include "browser/devtools/json_read.h"
 
 namespace corvane {
 namespace {

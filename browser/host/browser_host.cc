@@ -28,10 +28,10 @@ std::unique_ptr<BrowserHost> BrowserHost::Start(const ChromiumOptions& options,
   host->chromium_ = ChromiumBrowser::Start(options, clock, error, hooks);
   if (!host->chromium_) return nullptr;
   {
-    std::lock_guard<std::mutex> lock(host->mutex_);
+    MutexLock lock(host->mutex_);
     host->connection_.store(&host->chromium_->connection());
   }
-  host->changed_.notify_all();
+  host->changed_.SignalAll();
   return host;
 }
 
@@ -41,7 +41,7 @@ void BrowserHost::OnAttach(const std::shared_ptr<DevToolsSession>& session,
                            const Json::Value& info,
                            const std::shared_ptr<DevToolsSession>& parent) {
   const std::string type = JsonStringField(info, "type");
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (shut_down_) return;
   // The add-ons' own windows shown in Chromium are not tabs.
   if (type == "page" && ChromiumWindow::IsWindowTarget(info)) {
@@ -54,7 +54,7 @@ void BrowserHost::OnAttach(const std::shared_ptr<DevToolsSession>& session,
         [this](HostTab* tab) { OnTabEnded(tab); },
         [this] { return WaitForConnection(); }, headless_);
     had_tab_ = true;
-    changed_.notify_all();
+    changed_.SignalAll();
     return;
   }
   if (type == "iframe" && parent) {
@@ -68,7 +68,7 @@ void BrowserHost::OnAttach(const std::shared_ptr<DevToolsSession>& session,
 }
 
 void BrowserHost::OnDetach(const std::shared_ptr<DevToolsSession>& session) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (window_sessions_.erase(session->session_id()) != 0) return;
   for (const auto& [id, tab] : tabs_) {
     if (tab->OwnsSession(session->session_id())) {
@@ -80,18 +80,18 @@ void BrowserHost::OnDetach(const std::shared_ptr<DevToolsSession>& session) {
 
 DevToolsConnection* BrowserHost::WaitForConnection() {
   const int64_t deadline = clock_.NowMs() + ChromiumBrowser::kStartTimeoutMs;
-  std::unique_lock<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   for (;;) {
     if (DevToolsConnection* connection = connection_.load()) return connection;
     const int64_t now = clock_.NowMs();
     if (shut_down_ || now >= deadline) return nullptr;
-    changed_.wait_for(lock, std::chrono::milliseconds(deadline - now));
+    changed_.WaitFor(mutex_, std::chrono::milliseconds(deadline - now));
   }
 }
 
 void BrowserHost::OnTabEnded(HostTab* tab) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     for (auto it = tabs_.begin(); it != tabs_.end(); ++it) {
       if (it->second.get() == tab) {
         ended_.push_back(std::move(it->second));
@@ -100,20 +100,20 @@ void BrowserHost::OnTabEnded(HostTab* tab) {
       }
     }
   }
-  changed_.notify_all();
+  changed_.SignalAll();
 }
 
 std::shared_ptr<HostTab> BrowserHost::WaitForTab(const std::string& target_id,
                                                  int64_t timeout_ms) {
   const int64_t deadline = clock_.NowMs() + timeout_ms;
-  std::unique_lock<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   for (;;) {
     for (const auto& [id, tab] : tabs_) {
       if (tab->target_id() == target_id) return tab;
     }
     const int64_t now = clock_.NowMs();
     if (now >= deadline || shut_down_) return nullptr;
-    changed_.wait_for(lock, std::chrono::milliseconds(deadline - now));
+    changed_.WaitFor(mutex_, std::chrono::milliseconds(deadline - now));
   }
 }
 
@@ -132,7 +132,7 @@ std::shared_ptr<HostTab> BrowserHost::OpenTab(const std::string& url,
   // one of the add-ons' windows (it would then also take that window's
   // size): while one is open, the tab gets a window of its own.
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (!window_sessions_.empty()) new_window = true;
   }
   // The tab starts blank and navigates once its add-ons are in place, so
@@ -149,14 +149,14 @@ std::shared_ptr<HostTab> BrowserHost::OpenTab(const std::string& url,
 }
 
 size_t BrowserHost::open_tab_count() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return tabs_.size();
 }
 
 size_t BrowserHost::ReapEndedTabs() {
   std::vector<std::shared_ptr<HostTab>> ended;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     ended.swap(ended_);
   }
   const size_t count = ended.size();
@@ -165,32 +165,36 @@ size_t BrowserHost::ReapEndedTabs() {
 }
 
 bool BrowserHost::WaitForEndedTabs(size_t count, int64_t timeout_ms) {
-  std::unique_lock<std::mutex> lock(mutex_);
-  return changed_.wait_for(lock, std::chrono::milliseconds(timeout_ms),
-                           [&] { return ended_.size() >= count; });
+  const auto deadline =
+      std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+  MutexLock lock(mutex_);
+  while (ended_.size() < count) {
+    if (!changed_.WaitUntil(mutex_, deadline)) return ended_.size() >= count;
+  }
+  return true;
 }
 
 void BrowserHost::WaitUntilAllTabsEnded() {
-  std::unique_lock<std::mutex> lock(mutex_);
-  changed_.wait(lock, [this] {
-    return shut_down_ || (had_tab_ && tabs_.empty()) ||
-           (chromium_ && chromium_->connection().closed());
-  });
+  MutexLock lock(mutex_);
+  while (!shut_down_ && !(had_tab_ && tabs_.empty()) &&
+         !(chromium_ && chromium_->connection().closed())) {
+    changed_.Wait(mutex_);
+  }
 }
 
 void BrowserHost::Shutdown() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (shut_down_) return;
     shut_down_ = true;
     connection_.store(nullptr);
   }
-  changed_.notify_all();
+  changed_.SignalAll();
   // Closing Chromium detaches every session: each tab ends on its thread.
   if (chromium_) chromium_->Close();
   std::map<std::string, std::shared_ptr<HostTab>> tabs;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     tabs.swap(tabs_);
   }
   for (auto& [id, tab] : tabs) tab->End();

@@ -14,14 +14,13 @@
 #define BROWSER_HOST_BROWSER_HOST_H_
 
 #include <atomic>
-#include <condition_variable>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/mutex.h"
 #include "browser/devtools/chromium_browser.h"
 #include "browser/host/host_tab.h"
 
@@ -94,15 +93,15 @@ class BrowserHost {
   // cleared before it is closed.
   std::atomic<DevToolsConnection*> connection_{nullptr};
 
-  std::mutex mutex_;
-  std::condition_variable changed_;
+  Mutex mutex_;
+  CondVar changed_;
   // Open tabs by their page session id.
-  std::map<std::string, std::shared_ptr<HostTab>> tabs_;
-  std::vector<std::shared_ptr<HostTab>> ended_;
+  std::map<std::string, std::shared_ptr<HostTab>> tabs_ GUARDED_BY(mutex_);
+  std::vector<std::shared_ptr<HostTab>> ended_ GUARDED_BY(mutex_);
   // Sessions of the add-ons' windows that are open.
-  std::set<std::string> window_sessions_;
-  bool had_tab_ = false;
-  bool shut_down_ = false;
+  std::set<std::string> window_sessions_ GUARDED_BY(mutex_);
+  bool had_tab_ GUARDED_BY(mutex_) = false;
+  bool shut_down_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace corvane

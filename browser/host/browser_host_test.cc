@@ -6,13 +6,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "base/mutex.h"
 #include "base/com/com_object.h"
 #include "core/text/text_convert.h"
 #include "platform/api/window/window_messages.h"
@@ -34,33 +33,33 @@ constexpr char kChromium[] = "/usr/lib/chromium/chromium";
 
 // What the fake add-ons saw, from every tab thread.
 struct Journal {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::string> entries;
-  std::set<std::thread::id> threads;
+  Mutex mutex;
+  CondVar changed;
+  std::vector<std::string> entries GUARDED_BY(mutex);
+  std::set<std::thread::id> threads GUARDED_BY(mutex);
 
   void Add(std::string entry) {
     {
-      std::lock_guard<std::mutex> lock(mutex);
+      MutexLock lock(mutex);
       entries.push_back(std::move(entry));
       threads.insert(std::this_thread::get_id());
     }
-    changed.notify_all();
+    changed.SignalAll();
   }
   bool WaitFor(const std::string& entry, RealClock& clock) {
     const int64_t deadline = clock.NowMs() + kDeadlineMs;
-    std::unique_lock<std::mutex> lock(mutex);
+    MutexLock lock(mutex);
     for (;;) {
       for (const auto& e : entries) {
         if (e == entry) return true;
       }
       const int64_t now = clock.NowMs();
       if (now >= deadline) return false;
-      changed.wait_for(lock, std::chrono::milliseconds(deadline - now));
+      changed.WaitFor(mutex, std::chrono::milliseconds(deadline - now));
     }
   }
   size_t Count(const std::string& entry) {
-    std::lock_guard<std::mutex> lock(mutex);
+    MutexLock lock(mutex);
     return std::count(entries.begin(), entries.end(), entry);
   }
 };
@@ -173,7 +172,7 @@ class WindowProbeSource : public TabAddonSource {
                        windows.GetParent(HwndFromWindowId(frame)) == Hwnd{};
     journal_.Add(found ? "windows found" : "windows missing");
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       windows_ = &windows;
       document_ = document;
     }
@@ -182,7 +181,7 @@ class WindowProbeSource : public TabAddonSource {
 
   // On the tab's thread: each character as WM_CHAR to the document window.
   void Type(const std::string& text) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     for (char c : text) {
       windows_->PostMessage(document_, WM_CHAR, static_cast<WPARAM>(c), 1);
     }
@@ -190,9 +189,9 @@ class WindowProbeSource : public TabAddonSource {
 
  private:
   Journal& journal_;
-  std::mutex mutex_;
-  WindowManager* windows_ = nullptr;
-  Hwnd document_;
+  Mutex mutex_;
+  WindowManager* windows_ GUARDED_BY(mutex_) = nullptr;
+  Hwnd document_ GUARDED_BY(mutex_);
 };
 
 class BrowserHostTest : public ::testing::Test {
@@ -250,7 +249,7 @@ TEST_F(BrowserHostTest, EachTabHasItsThreadAddonsAndEvents) {
   ASSERT_TRUE(journal_.WaitFor("tab2 DC " + url, clock_));
   EXPECT_EQ(host->open_tab_count(), 2u);
   {
-    std::lock_guard<std::mutex> lock(journal_.mutex);
+    MutexLock lock(journal_.mutex);
     EXPECT_EQ(journal_.threads.count(std::this_thread::get_id()), 0u);
     EXPECT_GE(journal_.threads.size(), 2u);  // one thread per tab
   }

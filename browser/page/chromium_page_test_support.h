@@ -16,10 +16,10 @@
 #include <fstream>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/mutex.h"
 #include "base/com/com_object.h"
 #include "core/text/text_convert.h"
 #include "platform/api/page/page.h"
@@ -209,7 +209,7 @@ class ChromiumPageTest : public ::testing::Test {
     hooks.on_attach = [this](const std::shared_ptr<DevToolsSession>& session,
                              const Json::Value& info,
                              const std::shared_ptr<DevToolsSession>& parent) {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       const std::string type = info["type"].asString();
       if (type == "page") {
         tabs_.push_back(ChromiumTab::Attach(session, loop_));
@@ -224,7 +224,7 @@ class ChromiumPageTest : public ::testing::Test {
       }
     };
     hooks.on_detach = [this](const std::shared_ptr<DevToolsSession>& session) {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       for (const auto& tab : tabs_) {
         if (tab->OwnsSession(session->session_id())) {
           if (recorder_) recorder_->RecordDetach(*session);
@@ -238,7 +238,7 @@ class ChromiumPageTest : public ::testing::Test {
     std::shared_ptr<DevToolsSession> first = chromium_->FirstTab(&error);
     ASSERT_NE(first, nullptr) << error;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       for (const auto& tab : tabs_) {
         if (tab->page_session() == first) tab_ = tab;
       }
@@ -247,7 +247,7 @@ class ChromiumPageTest : public ::testing::Test {
     browser_ = tab_->browser();
     chromium_->browser_session()->Subscribe(
         "", [this](const DevToolsEvent& event) {
-          std::lock_guard<std::mutex> lock(mutex_);
+          MutexLock lock(mutex_);
           Json::StreamWriterBuilder builder;
           builder["indentation"] = "";
           browser_log_.push_back(
@@ -274,7 +274,7 @@ class ChromiumPageTest : public ::testing::Test {
     tab_ = nullptr;
     if (chromium_) chromium_->Close();
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       tabs_.clear();
     }
     PumpMessages(loop_);
@@ -314,7 +314,7 @@ class ChromiumPageTest : public ::testing::Test {
     });
     if (!loaded) {
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         for (const std::string& e : browser_log_) {
           ADD_FAILURE() << "browser session event: " << e;
         }
@@ -372,8 +372,8 @@ class ChromiumPageTest : public ::testing::Test {
   std::vector<std::string> browser_log_;
   std::shared_ptr<ProtocolRecorder> recorder_ =
       ProtocolRecorder::FromEnvironment();
-  std::mutex mutex_;
-  std::vector<std::shared_ptr<ChromiumTab>> tabs_;
+  Mutex mutex_;
+  std::vector<std::shared_ptr<ChromiumTab>> tabs_ GUARDED_BY(mutex_);
   std::unique_ptr<ChromiumBrowser> chromium_;
   std::shared_ptr<ChromiumTab> tab_;
   ComPtr<IWebBrowser> browser_;

@@ -76,7 +76,7 @@ class ChromiumScriptTest : public ChromiumPageTest {
     PumpUntil([&] {
       std::vector<std::shared_ptr<ChromiumTab>> tabs;
       {
-        std::lock_guard<std::mutex> lock(mutex_);
+        MutexLock lock(mutex_);
         tabs = tabs_;
       }
       for (const auto& tab : tabs) {

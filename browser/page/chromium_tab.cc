@@ -60,7 +60,7 @@ ChromiumTab::~ChromiumTab() = default;
 
 void ChromiumTab::Prepare(const std::shared_ptr<DevToolsSession>& session) {
   {
-    std::lock_guard<std::mutex> lock(sessions_mutex_);
+    MutexLock lock(sessions_mutex_);
     session_ids_.insert(session->session_id());
   }
   std::weak_ptr<ChromiumTab> weak = weak_from_this();
@@ -77,7 +77,7 @@ void ChromiumTab::Prepare(const std::shared_ptr<DevToolsSession>& session) {
         if (tab && session && !tab->closed_) tab->OnEvent(session, event);
       });
   {
-    std::lock_guard<std::mutex> lock(sessions_mutex_);
+    MutexLock lock(sessions_mutex_);
     subscriptions_.emplace_back(session, subscription);
   }
 
@@ -120,13 +120,13 @@ void ChromiumTab::AttachFrameTarget(std::shared_ptr<DevToolsSession> session) {
 }
 
 bool ChromiumTab::OwnsSession(const std::string& session_id) const {
-  std::lock_guard<std::mutex> lock(sessions_mutex_);
+  MutexLock lock(sessions_mutex_);
   return session_ids_.count(session_id) != 0;
 }
 
 void ChromiumTab::DetachSession(const std::string& session_id) {
   {
-    std::lock_guard<std::mutex> lock(sessions_mutex_);
+    MutexLock lock(sessions_mutex_);
     session_ids_.erase(session_id);
   }
   std::weak_ptr<ChromiumTab> weak = weak_from_this();
@@ -791,7 +791,7 @@ void ChromiumTab::Close() {
                         DevToolsSession::SubscriptionId>>
       subscriptions;
   {
-    std::lock_guard<std::mutex> lock(sessions_mutex_);
+    MutexLock lock(sessions_mutex_);
     subscriptions.swap(subscriptions_);
   }
   for (const auto& [weak_session, id] : subscriptions) {

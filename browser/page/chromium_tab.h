@@ -42,12 +42,12 @@
 #include <cstdint>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/mutex.h"
 #include "base/com/unknown.h"
 #include "platform/api/message_loop.h"
 #include "platform/api/page/web_browser.h"
@@ -225,12 +225,12 @@ class ChromiumTab : public std::enable_shared_from_this<ChromiumTab> {
   std::string main_binding_;
   std::string bridge_name_;
 
-  mutable std::mutex sessions_mutex_;
-  std::set<std::string> session_ids_;
+  mutable Mutex sessions_mutex_;
+  std::set<std::string> session_ids_ GUARDED_BY(sessions_mutex_);
   // Every session the tab prepared, with the tab's subscription on it.
   std::vector<std::pair<std::weak_ptr<DevToolsSession>,
                         DevToolsSession::SubscriptionId>>
-      subscriptions_;
+      subscriptions_ GUARDED_BY(sessions_mutex_);
   // Tab thread from here on.
   std::map<std::string, std::shared_ptr<DevToolsSession>> sessions_;
   std::map<std::string, Frame> frames_;

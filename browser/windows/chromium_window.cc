@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <mutex>
 #include <string_view>
 
+#include "base/mutex.h"
 #include "browser/devtools/json_read.h"
 #include "browser/windows/popup_launcher.h"
 
@@ -71,9 +71,9 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::OpenPopup(
   // The popup attaches (on the reader thread) as a page whose opener is
   // the launcher; the launcher opens one window at a time.
   struct Found {
-    std::mutex mutex;
-    std::condition_variable changed;
-    std::string target_id;
+    Mutex mutex;
+    CondVar changed;
+    std::string target_id GUARDED_BY(mutex);
   };
   auto found = std::make_shared<Found>();
   const std::string opener_id = opener->target_id();
@@ -83,11 +83,11 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::OpenPopup(
         JsonStringField(info, "type") != "page") {
       return;
     }
-    std::lock_guard<std::mutex> lock(found->mutex);
+    MutexLock lock(found->mutex);
     if (found->target_id.empty()) {
       found->target_id = JsonStringField(info, "targetId");
     }
-    found->changed.notify_all();
+    found->changed.SignalAll();
   };
   const auto on_browser =
       browser->Subscribe("Target.attachedToTarget", on_attached);
@@ -108,9 +108,12 @@ std::unique_ptr<ChromiumWindow> ChromiumWindow::OpenPopup(
       opener->Call("Runtime.evaluate", params, kCallTimeoutMs);
   std::string target_id;
   if (opened.ok()) {
-    std::unique_lock<std::mutex> lock(found->mutex);
-    found->changed.wait_for(lock, std::chrono::milliseconds(kCallTimeoutMs),
-                            [&] { return !found->target_id.empty(); });
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(kCallTimeoutMs);
+    MutexLock lock(found->mutex);
+    while (found->target_id.empty() &&
+           found->changed.WaitUntil(found->mutex, deadline)) {
+    }
     target_id = found->target_id;
   }
   browser->Unsubscribe(on_browser);

@@ -4,11 +4,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <condition_variable>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "base/mutex.h"
 #include "base/com/com_object.h"
 #include "core/text/text_convert.h"
 #include "browser/host/browser_host.h"
@@ -26,27 +25,27 @@ constexpr char kChromium[] = "/usr/lib/chromium/chromium";
 
 // What the add-on saw, from the tab's thread.
 struct Journal {
-  std::mutex mutex;
-  std::condition_variable changed;
-  std::vector<std::string> entries;
+  Mutex mutex;
+  CondVar changed;
+  std::vector<std::string> entries GUARDED_BY(mutex);
 
   void Add(std::string entry) {
     {
-      std::lock_guard<std::mutex> lock(mutex);
+      MutexLock lock(mutex);
       entries.push_back(std::move(entry));
     }
-    changed.notify_all();
+    changed.SignalAll();
   }
   bool WaitFor(const std::string& entry, Clock& clock) {
     const int64_t deadline = clock.NowMs() + kDeadlineMs;
-    std::unique_lock<std::mutex> lock(mutex);
+    MutexLock lock(mutex);
     for (;;) {
       for (const auto& e : entries) {
         if (e == entry) return true;
       }
       const int64_t now = clock.NowMs();
       if (now >= deadline) return false;
-      changed.wait_for(lock, std::chrono::milliseconds(deadline - now));
+      changed.WaitFor(mutex, std::chrono::milliseconds(deadline - now));
     }
   }
 };
@@ -167,7 +166,7 @@ TEST(HostWindowsTest, AnAddonWindowShowsItsPageInChromiumAndIsNoTab) {
   // The window's page target got no tab (and no add-on) of its own.
   EXPECT_EQ(host->open_tab_count(), 1u);
   {
-    std::lock_guard<std::mutex> lock(journal.mutex);
+    MutexLock lock(journal.mutex);
     EXPECT_EQ(std::count(journal.entries.begin(), journal.entries.end(),
                          "no browser"),
               0);

@@ -1,19 +1,19 @@
 #include "browser/windows/popup_launcher.h"
 
-#include <mutex>
 #include <set>
 
+#include "base/mutex.h"
 #include "browser/windows/chromium_window.h"
 
 namespace corvane {
 namespace {
 
 // Target ids are unique across browsers: one table for the process.
-std::mutex& LaunchersMutex() {
-  static std::mutex mutex;
+Mutex& LaunchersMutex() {
+  static Mutex mutex;
   return mutex;
 }
-std::set<std::string>& Launchers() {
+std::set<std::string>& Launchers() REQUIRES(LaunchersMutex()) {
   static std::set<std::string>* launchers = new std::set<std::string>();
   return *launchers;
 }
@@ -24,13 +24,13 @@ PopupLauncher::PopupLauncher() = default;
 
 PopupLauncher::~PopupLauncher() {
   if (!target_id_.empty()) {
-    std::lock_guard<std::mutex> lock(LaunchersMutex());
+    MutexLock lock(LaunchersMutex());
     Launchers().erase(target_id_);
   }
 }
 
 bool PopupLauncher::IsLauncherTarget(const std::string& target_id) {
-  std::lock_guard<std::mutex> lock(LaunchersMutex());
+  MutexLock lock(LaunchersMutex());
   return Launchers().contains(target_id);
 }
 
@@ -45,7 +45,7 @@ std::shared_ptr<DevToolsSession> PopupLauncher::Page(
   if (ScreenStacking* stacking = DisplayStacking()) {
     window_->FindOnScreen(*stacking, focused);
   }
-  std::lock_guard<std::mutex> lock(LaunchersMutex());
+  MutexLock lock(LaunchersMutex());
   if (!target_id_.empty()) Launchers().erase(target_id_);
   target_id_ = window_->page()->target_id();
   Launchers().insert(target_id_);

@@ -12,10 +12,10 @@
 #include <chrono>
 #include <cstdlib>
 #include <map>
-#include <mutex>
 #include <set>
 #include <thread>
 
+#include "base/mutex.h"
 #include "browser/windows/screen_stacking.h"
 
 namespace corvane {
@@ -75,7 +75,7 @@ class XScreenStacking : public ScreenStacking {
   }
 
   WindowId Focused() override {
-    std::lock_guard<std::mutex> lock(calls_mutex_);
+    MutexLock lock(calls_mutex_);
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(calls_, &focus, &revert);
@@ -84,7 +84,7 @@ class XScreenStacking : public ScreenStacking {
   }
 
   WindowId FindByTitle(const std::string& title, int timeout_ms) override {
-    std::lock_guard<std::mutex> lock(calls_mutex_);
+    MutexLock lock(calls_mutex_);
     const Window root = DefaultRootWindow(calls_);
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(timeout_ms);
@@ -133,33 +133,43 @@ class XScreenStacking : public ScreenStacking {
 
   void HandBackFocus(WindowId window, WindowId to) override {
     if (!window || !to || window == to) return;
-    Change([&] { hand_back_[window] = to; });
+    {
+      MutexLock lock(state_mutex_);
+      hand_back_[window] = to;
+    }
+    WakeWatcher();
   }
   void Activated(WindowId window) override {
-    Change([&] { hand_back_.erase(window); });
+    {
+      MutexLock lock(state_mutex_);
+      hand_back_.erase(window);
+    }
+    WakeWatcher();
   }
   void SetTopmost(WindowId window, bool topmost) override {
     if (!window) return;
-    Change([&] {
+    {
+      MutexLock lock(state_mutex_);
       if (topmost) {
         topmost_.insert(window);
         raise_ = true;
       } else {
         topmost_.erase(window);
       }
-    });
+    }
+    WakeWatcher();
   }
   void Forget(WindowId window) override {
-    Change([&] { Drop(window); });
+    {
+      MutexLock lock(state_mutex_);
+      Drop(window);
+    }
+    WakeWatcher();
   }
 
  private:
-  template <typename F>
-  void Change(F change) {
-    {
-      std::lock_guard<std::mutex> lock(state_mutex_);
-      change();
-    }
+  // Tells the watching thread that the state changed.
+  void WakeWatcher() {
     const char byte = 1;
     (void)!write(wake_write_, &byte, 1);
   }
@@ -173,7 +183,7 @@ class XScreenStacking : public ScreenStacking {
         char bytes[64];
         (void)!read(wake_read_, bytes, sizeof(bytes));
       }
-      std::lock_guard<std::mutex> lock(state_mutex_);
+      MutexLock lock(state_mutex_);
       while (XPending(watch_)) {
         XEvent event;
         XNextEvent(watch_, &event);
@@ -208,30 +218,28 @@ class XScreenStacking : public ScreenStacking {
     }
   }
 
-  // Under state_mutex_.
-  void Drop(WindowId window) {
+  void Drop(WindowId window) REQUIRES(state_mutex_) {
     topmost_.erase(window);
     hand_back_.erase(window);
     watched_.erase(window);
   }
-  // Under state_mutex_.
-  void GiveBack(Window window) {
+  void GiveBack(Window window) REQUIRES(state_mutex_) {
     auto it = hand_back_.find(window);
     if (it == hand_back_.end()) return;
     XSetInputFocus(watch_, it->second, RevertToParent, CurrentTime);
     hand_back_.erase(it);
   }
 
-  std::mutex calls_mutex_;
-  ::Display* calls_;
+  Mutex calls_mutex_;
+  ::Display* calls_;  // used with calls_mutex_ held
   ::Display* watch_;
   int wake_read_;
   int wake_write_;
-  std::mutex state_mutex_;
-  std::set<WindowId> topmost_;
-  std::map<WindowId, WindowId> hand_back_;
-  std::set<WindowId> watched_;
-  bool raise_ = false;
+  Mutex state_mutex_;
+  std::set<WindowId> topmost_ GUARDED_BY(state_mutex_);
+  std::map<WindowId, WindowId> hand_back_ GUARDED_BY(state_mutex_);
+  std::set<WindowId> watched_ GUARDED_BY(state_mutex_);
+  bool raise_ GUARDED_BY(state_mutex_) = false;
 };
 
 ScreenStacking* Open() {

@@ -18,11 +18,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <typeindex>
 #include <utility>
 #include <vector>
 
+#include "base/mutex.h"
 #include "base/com/com_object.h"
 #include "base/com/hresult.h"
 
@@ -53,11 +53,11 @@ class AddonModule {
   }
 
   // The module's lock (class objects, process-wide tables).
-  std::mutex& mutex() { return mutex_; }
+  Mutex& mutex() RETURN_CAPABILITY(mutex_) { return mutex_; }
 
   // Runs `callback` when the module ends. Ignored once the module ended.
   void AddTermCallback(std::function<void()> callback) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (!ended_) callbacks_.push_back(std::move(callback));
   }
 
@@ -68,7 +68,7 @@ class AddonModule {
     std::vector<std::function<void()>> callbacks;
     std::vector<std::pair<std::type_index, std::shared_ptr<void>>> tables;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       if (ended_) return;
       ended_ = true;
       callbacks.swap(callbacks_);
@@ -84,7 +84,7 @@ class AddonModule {
   // Null when make gives nothing (tried again next time).
   template <class T, class Make>
   T* Global(Make&& make) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     for (auto& [type, table] : tables_) {
       if (type == std::type_index(typeid(T)))
         return static_cast<T*>(table.get());
@@ -100,10 +100,11 @@ class AddonModule {
  private:
   std::function<int64_t()> live_objects_;
   std::atomic<int32_t> locks_{0};
-  std::mutex mutex_;
-  bool ended_ = false;
-  std::vector<std::function<void()>> callbacks_;
-  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> tables_;
+  Mutex mutex_;
+  bool ended_ GUARDED_BY(mutex_) = false;
+  std::vector<std::function<void()>> callbacks_ GUARDED_BY(mutex_);
+  std::vector<std::pair<std::type_index, std::shared_ptr<void>>> tables_
+      GUARDED_BY(mutex_);
 };
 
 }  // namespace corvane

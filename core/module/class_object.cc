@@ -4,6 +4,8 @@
 #include <exception>
 #include <new>
 
+#include "base/mutex.h"
+
 namespace corvane {
 namespace {
 
@@ -85,7 +87,7 @@ HRESULT ClassObjectCache::GetClassObject(const CLSID& clsid, const IID& iid,
   if (!entry) return CLASS_E_CLASSNOTAVAILABLE;
   ComPtr<IClassFactory> factory;
   {
-    std::lock_guard<std::mutex> lock(module_.mutex());
+    MutexLock lock(module_.mutex());
     ComPtr<IClassFactory>& cached = cache_[clsid];
     if (!cached)
       cached = ComPtr<IClassFactory>(new CClassObject(module_, *entry));
@@ -97,7 +99,7 @@ HRESULT ClassObjectCache::GetClassObject(const CLSID& clsid, const IID& iid,
 void ClassObjectCache::Clear() {
   std::map<CLSID, ComPtr<IClassFactory>> cache;
   {
-    std::lock_guard<std::mutex> lock(module_.mutex());
+    MutexLock lock(module_.mutex());
     cache.swap(cache_);
   }
 }

@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/mutex.h"
 #include "base/com/unknown.h"
 #include "core/module/addon_module.h"
 
@@ -72,7 +73,7 @@ class ClassObjectCache {
  private:
   AddonModule& module_;
   const std::vector<ClassEntry>& classes_;
-  std::map<CLSID, ComPtr<IClassFactory>> cache_;
+  std::map<CLSID, ComPtr<IClassFactory>> cache_ GUARDED_BY(module_.mutex());
 };
 
 }  // namespace corvane

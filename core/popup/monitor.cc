@@ -5,7 +5,7 @@
 namespace corvane {
 
 Rect ScreenRectangle::Get(Display& display) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (rect_.width() < kMinimumSide || rect_.height() < kMinimumSide) {
     const Size size = display.PrimaryScreenSize();
     rect_ = Rect{0, 0, size.width, size.height};

@@ -12,8 +12,8 @@
 #define CORE_POPUP_MONITOR_H_
 
 #include <cstdint>
-#include <mutex>
 
+#include "base/mutex.h"
 #include "platform/api/window/display.h"
 #include "platform/api/window/window_types.h"
 
@@ -29,8 +29,8 @@ class ScreenRectangle {
   Rect Get(Display& display);
 
  private:
-  std::mutex mutex_;
-  Rect rect_;
+  Mutex mutex_;
+  Rect rect_ GUARDED_BY(mutex_);
 };
 
 // One monitor of the desktop: the one nearest to a rectangle.

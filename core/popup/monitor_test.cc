@@ -80,10 +80,10 @@ TEST_F(MonitorTest, EmptyWorkAreaFallsBackToTheScreenRectangle) {
   // screen is used, without inset.
   display_.SetWorkArea(1, {0, 0, 1920, 15});
   EXPECT_EQ(ClampToWorkArea(display_, screen_, {1800, 1000, 2198, 1166}, 10),
-            Rect(1522, 914, 1920, 1080));
+            (Rect{1522, 914, 1920, 1080}));
   display_.SetWorkArea(1, {});
   EXPECT_EQ(ClampToWorkArea(display_, screen_, {-5, -5, 395, 195}, 10),
-            Rect(0, 0, 400, 200));
+            (Rect{0, 0, 400, 200}));
 }
 
 TEST_F(MonitorTest, UnreadableMonitorGivesTheScreenAtOrigin) {
@@ -91,40 +91,40 @@ TEST_F(MonitorTest, UnreadableMonitorGivesTheScreenAtOrigin) {
   display_.SetReadable(second_, false);
   const CMonitor monitor(display_, screen_, {2500, 300, 2898, 466});
   EXPECT_EQ(monitor.id(), second_);
-  EXPECT_EQ(monitor.WorkArea(), Rect(0, 0, 1920, 1080));
+  EXPECT_EQ(monitor.WorkArea(), (Rect{0, 0, 1920, 1080}));
   // The clamp then keeps the rectangle on the primary screen area.
   EXPECT_EQ(ClampToWorkArea(display_, screen_, {2500, 300, 2898, 466}, 10),
-            Rect(1512, 300, 1910, 466));
+            (Rect{1512, 300, 1910, 466}));
 
   const CMonitor primary(display_, screen_, {10, 10, 20, 20});
-  EXPECT_EQ(primary.WorkArea(), Rect(0, 0, 1920, 1040));
+  EXPECT_EQ(primary.WorkArea(), (Rect{0, 0, 1920, 1040}));
 }
 
 TEST_F(MonitorTest, NoMonitorAtAll) {
   // The screen rectangle was read while the desktop had its monitor.
-  EXPECT_EQ(screen_.Get(display_), Rect(0, 0, 1920, 1080));
+  EXPECT_EQ(screen_.Get(display_), (Rect{0, 0, 1920, 1080}));
   display_.ClearMonitors();
   const CMonitor none(display_, screen_, {0, 0, 100, 100});
   EXPECT_EQ(none.id(), 0u);
-  EXPECT_EQ(none.WorkArea(), Rect(0, 0, 1920, 1080));
+  EXPECT_EQ(none.WorkArea(), (Rect{0, 0, 1920, 1080}));
 }
 
 TEST_F(MonitorTest, ScreenRectangleIsTakenOnceUnlessTooSmall) {
-  EXPECT_EQ(screen_.Get(display_), Rect(0, 0, 1920, 1080));
+  EXPECT_EQ(screen_.Get(display_), (Rect{0, 0, 1920, 1080}));
   // Once set it stays, even when the primary screen changes.
   display_.ClearMonitors();
   display_.AddMonitor({0, 0, 1024, 768}, {0, 0, 1024, 740});
-  EXPECT_EQ(screen_.Get(display_), Rect(0, 0, 1920, 1080));
+  EXPECT_EQ(screen_.Get(display_), (Rect{0, 0, 1920, 1080}));
 
   // Read first on a tiny screen, it is read again until it is big enough.
   ScreenRectangle fresh;
   display_.ClearMonitors();
   const MonitorId tiny =
       display_.AddMonitor({0, 0, 200, 800}, {0, 0, 200, 800});
-  EXPECT_EQ(fresh.Get(display_), Rect(0, 0, 200, 800));
+  EXPECT_EQ(fresh.Get(display_), (Rect{0, 0, 200, 800}));
   display_.ClearMonitors();
   display_.AddMonitor({0, 0, 800, 600}, {0, 0, 800, 560});
-  EXPECT_EQ(fresh.Get(display_), Rect(0, 0, 800, 600));
+  EXPECT_EQ(fresh.Get(display_), (Rect{0, 0, 800, 600}));
   (void)tiny;
 }
 
@@ -132,9 +132,9 @@ TEST(ClampToAreaTest, EdgesAreCorrectedLeftTopRightBottom) {
   const Rect area{0, 0, 100, 100};
   // A rectangle wider than the area: the left correction is undone by the
   // right one.
-  EXPECT_EQ(ClampToArea({-20, 10, 130, 40}, area), Rect(-50, 10, 100, 40));
-  EXPECT_EQ(ClampToArea({20, -20, 50, 130}, area), Rect(20, -50, 50, 100));
-  EXPECT_EQ(ClampToArea({20, 20, 50, 50}, area), Rect(20, 20, 50, 50));
+  EXPECT_EQ(ClampToArea({-20, 10, 130, 40}, area), (Rect{-50, 10, 100, 40}));
+  EXPECT_EQ(ClampToArea({20, -20, 50, 130}, area), (Rect{20, -50, 50, 100}));
+  EXPECT_EQ(ClampToArea({20, 20, 50, 50}, area), (Rect{20, 20, 50, 50}));
 }
 
 }  // namespace

@@ -102,9 +102,9 @@ TEST_F(PopupDialogTest, FloatingPopupLosesItsFrame) {
   EXPECT_EQ(wm_.GetExStyle(popup) &
                 (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE | WS_EX_DLGMODALFRAME),
             0u);
-  EXPECT_EQ(WindowRect(popup).size(), Size(398, 166));
-  EXPECT_EQ(ClientRect(popup).size(), Size(398, 166));
-  EXPECT_EQ(wm_.GetClientRect(hosted().window())->size(), Size(398, 166));
+  EXPECT_EQ(WindowRect(popup).size(), (Size{398, 166}));
+  EXPECT_EQ(ClientRect(popup).size(), (Size{398, 166}));
+  EXPECT_EQ(wm_.GetClientRect(hosted().window())->size(), (Size{398, 166}));
   EXPECT_EQ(dialog()->opener_address(), kSitePage);
 }
 
@@ -204,8 +204,8 @@ TEST_F(PopupDialogTest, LoadingPictureStandsInUntilThePageIsComplete) {
   EXPECT_FALSE(dialog()->loading_picture_shown());
   EXPECT_TRUE(wm_.IsWindowVisible(control));
   EXPECT_FALSE(wm_.IsWindowVisible(picture));
-  EXPECT_EQ(ClientRect(popup).size(), Size(500, 320));
-  EXPECT_EQ(wm_.GetClientRect(control)->size(), Size(500, 320));
+  EXPECT_EQ(ClientRect(popup).size(), (Size{500, 320}));
+  EXPECT_EQ(wm_.GetClientRect(control)->size(), (Size{500, 320}));
   EXPECT_EQ(wm_.GetWindowText(popup), u"다음 단계");
 }
 
@@ -357,8 +357,9 @@ TEST_F(PopupHookTest, DefaultTitleAreaDragsTheFloatingPopup) {
 TEST_F(PopupHookTest, TitleMarginMovesTheDragArea) {
   OpenShownFloating();
   ASSERT_EQ(host_.SetTitleMargin(20, 10, 100, 30), S_OK);
-  EXPECT_EQ(dialog()->TitleArea(), Rect(window_.left + 20, window_.top + 10,
-                                        window_.right - 100, window_.top + 40));
+  EXPECT_EQ(dialog()->TitleArea(),
+            (Rect{window_.left + 20, window_.top + 10, window_.right - 100,
+                  window_.top + 40}));
   static const struct {
     int32_t dx, dy;
     bool drags;

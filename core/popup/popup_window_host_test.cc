@@ -57,7 +57,7 @@ TEST_F(PopupHostTest, FloatingPlacementAtCursorOrCentred) {
     wm_.SetCursorPos(c.cursor);
     ASSERT_EQ(OpenFloating(398, 166), S_OK);
     const Rect r = WindowRect(popup_window());
-    EXPECT_EQ(r.size(), Size(398, 166));
+    EXPECT_EQ(r.size(), (Size{398, 166}));
     if (c.at_cursor) {
       EXPECT_EQ(r.origin(), c.expected_origin);
     } else {
@@ -78,7 +78,7 @@ TEST_F(PopupHostTest, CentredFloatingPopupNearTheScreenEdgeStaysOnIt) {
   MoveFrame({1400, 700, 2400, 1400});
   ASSERT_EQ(OpenFloating(600, 400), S_OK);
   const Rect r = WindowRect(popup_window());
-  EXPECT_EQ(r.size(), Size(600, 400));
+  EXPECT_EQ(r.size(), (Size{600, 400}));
   EXPECT_EQ(r.right, 1910);
   EXPECT_LE(r.bottom, 1030);
   EXPECT_GE(r.top, 10);
@@ -91,7 +91,7 @@ TEST_F(PopupHostTest, PlacementOnTheSecondMonitor) {
   MoveFrame({1950, 100, 2450, 700});
   wm_.SetCursorPos({1930, 500});
   ASSERT_EQ(OpenFloating(398, 166), S_OK);
-  EXPECT_EQ(WindowRect(popup_window()), Rect(1990, 510, 2388, 676));
+  EXPECT_EQ(WindowRect(popup_window()), (Rect{1990, 510, 2388, 676}));
 
   // Wide browser there: centred over it.
   MoveFrame({2000, 50, 3150, 950});
@@ -105,7 +105,7 @@ TEST_F(PopupHostTest, EmptyWorkAreaPlacesOnTheWholeScreen) {
   MoveFrame({1500, 100, 1900, 700});
   wm_.SetCursorPos({1800, 1060});
   ASSERT_EQ(OpenFloating(398, 166), S_OK);
-  EXPECT_EQ(WindowRect(popup_window()), Rect(1522, 914, 1920, 1080));
+  EXPECT_EQ(WindowRect(popup_window()), (Rect{1522, 914, 1920, 1080}));
 }
 
 TEST_F(PopupHostTest, CaptionedPopupIsCentredInTheFramesWorkArea) {
@@ -127,10 +127,10 @@ TEST_F(PopupHostTest, ResizeKeepsTheCentreAndStaysOnTheMonitor) {
   const Point centre = Centre(WindowRect(popup));
 
   ASSERT_EQ(host_.ResizeClientArea(500, 260), S_OK);
-  EXPECT_EQ(ClientRect(popup).size(), Size(500, 260));
+  EXPECT_EQ(ClientRect(popup).size(), (Size{500, 260}));
   EXPECT_NEAR(Centre(WindowRect(popup)).x, centre.x, 1);
   EXPECT_NEAR(Centre(WindowRect(popup)).y, centre.y, 1);
-  EXPECT_EQ(wm_.GetClientRect(hosted().window())->size(), Size(500, 260));
+  EXPECT_EQ(wm_.GetClientRect(hosted().window())->size(), (Size{500, 260}));
   EXPECT_EQ(dialog()->width(), 500);
   EXPECT_EQ(dialog()->height(), 260);
 
@@ -138,7 +138,7 @@ TEST_F(PopupHostTest, ResizeKeepsTheCentreAndStaysOnTheMonitor) {
   wm_.MoveWindow(popup, {1500, 700, 1865, 1033}, false);
   ASSERT_EQ(host_.ResizeClientArea(800, 600), S_OK);
   const Rect r = WindowRect(popup);
-  EXPECT_EQ(ClientRect(popup).size(), Size(800, 600));
+  EXPECT_EQ(ClientRect(popup).size(), (Size{800, 600}));
   EXPECT_EQ(r.right, 1910);
   EXPECT_EQ(r.bottom, 1030);
 }
@@ -146,7 +146,7 @@ TEST_F(PopupHostTest, ResizeKeepsTheCentreAndStaysOnTheMonitor) {
 TEST_F(PopupHostTest, FloatingResizeIsTheWindowSize) {
   ASSERT_EQ(OpenFloating(398, 166), S_OK);
   ASSERT_EQ(host_.ResizeClientArea(300, 200), S_OK);
-  EXPECT_EQ(WindowRect(popup_window()).size(), Size(300, 200));
+  EXPECT_EQ(WindowRect(popup_window()).size(), (Size{300, 200}));
 }
 
 TEST_F(PopupHostTest, ShowAndHideWithTheTab) {

@@ -4,13 +4,13 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <optional>
 #include <sstream>
 
+#include "base/mutex.h"
 #include "core/crypto/key_generation.h"
 #include "e2e/support/page_probe.h"
 #include "platform/config/key_files.h"
@@ -60,17 +60,17 @@ class CountingAddonSource : public TabAddonSource {
   }
 
   uint64_t released() {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     return released_;
   }
   // Waits until more than `count` sets were released.
   bool WaitReleasedAbove(uint64_t count, Clock& clock, int64_t timeout_ms) {
     const int64_t deadline = clock.NowMs() + timeout_ms;
-    std::unique_lock<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     while (released_ <= count) {
       const int64_t now = clock.NowMs();
       if (now >= deadline) return false;
-      changed_.wait_for(lock, std::chrono::milliseconds(deadline - now));
+      changed_.WaitFor(mutex_, std::chrono::milliseconds(deadline - now));
     }
     return true;
   }
@@ -82,19 +82,19 @@ class CountingAddonSource : public TabAddonSource {
     ~Set() override {
       inner.reset();
       {
-        std::lock_guard<std::mutex> lock(owner.mutex_);
+        MutexLock lock(owner.mutex_);
         ++owner.released_;
       }
-      owner.changed_.notify_all();
+      owner.changed_.SignalAll();
     }
     std::unique_ptr<TabAddonSet> inner;
     CountingAddonSource& owner;
   };
 
   LoaderAddonSource inner_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  uint64_t released_ = 0;
+  Mutex mutex_;
+  CondVar changed_;
+  uint64_t released_ GUARDED_BY(mutex_) = 0;
 };
 
 std::string HostResolverRules(int demo_port) {
@@ -126,9 +126,9 @@ struct E2eHarness::Parts {
   std::unique_ptr<AddonLoader> loader;
   std::unique_ptr<CountingAddonSource> addons;
   // Statistics requests answered so far, for WaitForStat.
-  std::mutex stats_mutex;
-  std::condition_variable stats_changed;
-  uint64_t stats_answered = 0;
+  Mutex stats_mutex;
+  CondVar stats_changed;
+  uint64_t stats_answered GUARDED_BY(stats_mutex) = 0;
 };
 
 bool ChromiumAvailable() { return access(kE2eChromium, X_OK) == 0; }
@@ -206,10 +206,10 @@ std::string E2eHarness::StartAll(const E2eOptions& options) {
         ServiceReply reply = parts_->handlers->Handle(r);
         if (r.path == "/client/stat.json") {
           {
-            std::lock_guard<std::mutex> lock(parts_->stats_mutex);
+            MutexLock lock(parts_->stats_mutex);
             ++parts_->stats_answered;
           }
-          parts_->stats_changed.notify_all();
+          parts_->stats_changed.SignalAll();
         }
         return reply;
       });
@@ -351,24 +351,27 @@ std::vector<std::string> E2eHarness::addon_problems() const {
 std::string E2eHarness::WaitForStat(
     const std::function<bool(const StatRow&)>& match, int64_t timeout_ms) {
   const int64_t deadline = clock_.NowMs() + timeout_ms;
-  std::unique_lock<std::mutex> lock(parts_->stats_mutex);
+  MutexLock lock(parts_->stats_mutex);
   for (;;) {
     // The count first: a request answered while the rows are read wakes
     // the wait below.
     const uint64_t answered = parts_->stats_answered;
-    lock.unlock();
+    parts_->stats_mutex.Unlock();
     std::vector<StatRow> rows;
     const bool read = store_->Stats(&rows);
-    lock.lock();
+    parts_->stats_mutex.Lock();
     if (!read) return "cannot read the recorded statistics";
     for (const StatRow& row : rows) {
       if (match(row)) return "";
     }
     const int64_t left = deadline - clock_.NowMs();
-    if (left <= 0 || !parts_->stats_changed.wait_for(
-                         lock, std::chrono::milliseconds(left),
-                         [&] { return parts_->stats_answered != answered; })) {
-      return "no such statistics row was recorded in time";
+    if (left <= 0) return "no such statistics row was recorded in time";
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(left);
+    while (parts_->stats_answered == answered) {
+      if (!parts_->stats_changed.WaitUntil(parts_->stats_mutex, until)) {
+        return "no such statistics row was recorded in time";
+      }
     }
   }
 }
@@ -394,24 +397,25 @@ std::string E2eHarness::Navigate(HostTab& tab, const std::string& url) {
 
 std::string E2eHarness::SyncTab(HostTab& tab) {
   struct Barrier {
-    std::mutex mutex;
-    std::condition_variable reached;
-    bool done = false;
+    Mutex mutex;
+    CondVar reached;
+    bool done GUARDED_BY(mutex) = false;
   };
   auto barrier = std::make_shared<Barrier>();
   tab.Post([barrier] {
     {
-      std::lock_guard<std::mutex> lock(barrier->mutex);
+      MutexLock lock(barrier->mutex);
       barrier->done = true;
     }
-    barrier->reached.notify_all();
+    barrier->reached.SignalAll();
   });
   const int64_t deadline = clock_.NowMs() + kE2eTimeoutMs;
-  std::unique_lock<std::mutex> lock(barrier->mutex);
+  MutexLock lock(barrier->mutex);
   while (!barrier->done) {
     const int64_t now = clock_.NowMs();
     if (now >= deadline) return "the tab's thread did not catch up in time";
-    barrier->reached.wait_for(lock, std::chrono::milliseconds(deadline - now));
+    barrier->reached.WaitFor(barrier->mutex,
+                             std::chrono::milliseconds(deadline - now));
   }
   return "";
 }

@@ -87,7 +87,7 @@ Hwnd MemoryWindowManager::CreateWindow(WindowParams params) {
   creation_order_.push_back(h);
   if (WindowPtr parent = Find(w->parent)) parent->children.push_back(h);
   {
-    std::lock_guard<std::mutex> lock(shared_mutex_);
+    MutexLock lock(shared_mutex_);
     live_.insert(h);
   }
   if (SendMessage(h, WM_CREATE, 0, 0) == -1) {
@@ -137,7 +137,7 @@ bool MemoryWindowManager::DestroyWindow(Hwnd h) {
       std::remove(creation_order_.begin(), creation_order_.end(), h),
       creation_order_.end());
   {
-    std::lock_guard<std::mutex> lock(shared_mutex_);
+    MutexLock lock(shared_mutex_);
     live_.erase(h);
   }
   return true;
@@ -476,12 +476,12 @@ Hwnd MemoryWindowManager::SetFocus(Hwnd h) {
 }
 
 Point MemoryWindowManager::GetCursorPos() {
-  std::lock_guard<std::mutex> lock(shared_mutex_);
+  MutexLock lock(shared_mutex_);
   return cursor_;
 }
 
 void MemoryWindowManager::SetCursorPos(Point p) {
-  std::lock_guard<std::mutex> lock(shared_mutex_);
+  MutexLock lock(shared_mutex_);
   cursor_ = p;
 }
 

@@ -30,11 +30,11 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/mutex.h"
 #include "platform/api/window/window_manager.h"
 
 namespace corvane {
@@ -205,9 +205,9 @@ class MemoryWindowManager : public WindowManager {
   uint64_t next_timer_generation_ = 1;
 
   // What PostMessage reads from other threads.
-  std::mutex shared_mutex_;
-  std::set<Hwnd> live_;
-  Point cursor_;
+  Mutex shared_mutex_;
+  std::set<Hwnd> live_ GUARDED_BY(shared_mutex_);
+  Point cursor_ GUARDED_BY(shared_mutex_);
 };
 
 }  // namespace corvane

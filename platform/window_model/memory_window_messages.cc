@@ -2,6 +2,7 @@
 // of MemoryWindowManager.
 #include <algorithm>
 
+#include "base/mutex.h"
 #include "platform/window_model/memory_window_manager.h"
 
 namespace corvane {
@@ -23,7 +24,7 @@ bool MemoryWindowManager::PostMessage(Hwnd h, MessageId message, WPARAM wparam,
                                       LPARAM lparam) {
   Message m{h, message, wparam, lparam, loop_.clock().NowMs(), {}};
   {
-    std::lock_guard<std::mutex> lock(shared_mutex_);
+    MutexLock lock(shared_mutex_);
     if (!live_.count(h)) return false;
     m.pt = cursor_;
     // Queued under the lock: posts keep their order across threads.

@@ -96,23 +96,21 @@ TransferDeadlines Deadlines(const Settings& settings) {
 int RunDialog(WindowSystem& desktop, KeploView& view, RunParts& parts,
               const std::function<void()>& started,
               const std::function<void()>& ending) {
-  KeploPlatform platform;
-  platform.desktop = &desktop;
-  platform.view = &view;
-  platform.network = &parts.network;
-  platform.files = &parts.files;
-  platform.processes = &parts.processes;
-  platform.zips = &parts.zips;
-  platform.sleeper = &parts.sleeper;
-  platform.store = &parts.store;
-  platform.uuids = &parts.uuids;
-  platform.values = &parts.values;
-  platform.clock = parts.clock;
-
   // Declared before the app: its destructor joins the request threads
   // after the app is gone, which they no longer reach then.
   ThreadWorkers workers;
-  platform.workers = &workers;
+  KeploPlatform platform{.desktop = desktop,
+                         .view = view,
+                         .network = parts.network,
+                         .files = parts.files,
+                         .processes = parts.processes,
+                         .zips = parts.zips,
+                         .sleeper = parts.sleeper,
+                         .store = parts.store,
+                         .uuids = parts.uuids,
+                         .workers = workers,
+                         .values = parts.values,
+                         .clock = *parts.clock};
   CKeploApp app(platform, parts.config);
   if (!app.InitInstance()) {
     std::cerr << "renovo: the update dialog cannot be created\n";

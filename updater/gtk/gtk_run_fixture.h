@@ -42,19 +42,8 @@ class GtkRunTest : public KeploRunTest {
     desktop_gtk_ = std::make_unique<GtkWindowSystem>(loop_gtk_);
     desktop_gtk_->input_state().SetKeyboardLayoutLanguage(language);
     view_gtk_ = std::make_unique<GtkKeploView>(*desktop_gtk_);
-    KeploPlatform p;
-    p.desktop = desktop_gtk_.get();
-    p.view = view_gtk_.get();
-    p.network = network_.get();
-    p.files = &files_;
-    p.processes = &processes_;
-    p.zips = &zips_;
-    p.sleeper = &sleeper_;
-    p.store = &store_;
-    p.uuids = &uuids_;
-    p.workers = &workers_;
-    p.values = &values_;
-    p.clock = &clock_gtk_;
+    const KeploPlatform p =
+        Platform(*desktop_gtk_, *view_gtk_, *network_, clock_gtk_);
     KeploConfig c;
     c.service_host = server_.BaseUrl();
     c.update_host = server_.BaseUrl();

@@ -37,7 +37,7 @@ GlibMessageLoop::~GlibMessageLoop() {
 
 void GlibMessageLoop::PostTask(Task task) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     queue_.PushReady(std::move(task));
   }
   g_main_context_wakeup(context_);
@@ -48,7 +48,7 @@ MessageLoop::DelayedTaskId GlibMessageLoop::PostDelayedTask(int64_t delay_ms,
   const int64_t deadline = clock_.NowMs() + std::max<int64_t>(delay_ms, 0);
   DelayedTaskId id;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     id = queue_.PushDelayed(deadline, ++sequence_, std::move(task));
   }
   g_main_context_wakeup(context_);
@@ -56,12 +56,12 @@ MessageLoop::DelayedTaskId GlibMessageLoop::PostDelayedTask(int64_t delay_ms,
 }
 
 bool GlibMessageLoop::CancelDelayedTask(DelayedTaskId id) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return queue_.Cancel(id);
 }
 
 bool GlibMessageLoop::Ready(gint* timeout_ms) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   *timeout_ms = -1;
   if (queue_.HasReady()) return true;
   const std::optional<int64_t> deadline = queue_.NextDeadline();
@@ -95,7 +95,7 @@ gboolean GlibMessageLoop::Dispatch(GSource* source, GSourceFunc, gpointer) {
 bool GlibMessageLoop::RunOne() {
   std::optional<Task> task;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     task = queue_.TakeNext(clock_.NowMs());
   }
   if (!task) return false;
@@ -113,7 +113,7 @@ bool GlibMessageLoop::RunUntil(const std::function<bool()>& done) {
   for (;;) {
     if (done()) return true;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       if (quit_) {
         quit_ = false;
         return false;
@@ -125,7 +125,7 @@ bool GlibMessageLoop::RunUntil(const std::function<bool()>& done) {
 
 void GlibMessageLoop::Quit() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     quit_ = true;
   }
   g_main_context_wakeup(context_);

@@ -22,8 +22,8 @@
 #include <glib.h>
 
 #include <cstdint>
-#include <mutex>
 
+#include "base/mutex.h"
 #include "platform/api/message_loop.h"
 #include "platform/common/task_queue/task_queue.h"
 #include "platform/linux/clock/real_clock.h"
@@ -70,10 +70,10 @@ class GlibMessageLoop : public MessageLoop {
   RealClock& clock_;
   GMainContext* context_;
   GSource* source_ = nullptr;
-  std::mutex mutex_;
-  TaskQueue queue_;
-  uint64_t sequence_ = 0;
-  bool quit_ = false;
+  Mutex mutex_;
+  TaskQueue queue_ GUARDED_BY(mutex_);
+  uint64_t sequence_ GUARDED_BY(mutex_) = 0;
+  bool quit_ GUARDED_BY(mutex_) = false;
 };
 
 }  // namespace corvane

@@ -24,7 +24,7 @@ IUnknown* TabAddons::Find(const CLSID& clsid) const {
 }
 
 AddonLoader::~AddonLoader() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   for (auto& [path, loaded] : loaded_) loaded.class_objects.clear();
   loaded_.clear();
 }
@@ -76,7 +76,7 @@ std::unique_ptr<TabAddons> AddonLoader::AttachTab(IUnknown* site) {
   AddonScan scan = FindRegisteredAddons(store_);
   std::vector<TabAddons::Entry> entries;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     for (std::string& problem : scan.problems) Note(std::move(problem));
     for (const RegisteredAddon& addon : scan.addons) {
       std::shared_ptr<AddonLibrary> library;
@@ -92,7 +92,7 @@ std::unique_ptr<TabAddons> AddonLoader::AttachTab(IUnknown* site) {
   for (TabAddons::Entry& entry : entries) {
     ComPtr<IObjectWithSite> with_site = entry.object.As<IObjectWithSite>();
     if (!with_site || with_site->SetSite(site) != S_OK) {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       Note("add-on " + entry.clsid.ToBracedAscii() + " refused the site");
       if (with_site) with_site->SetSite(nullptr);
       continue;
@@ -107,7 +107,7 @@ HRESULT AddonLoader::PressButton(std::u16string_view text, IUnknown* site) {
   ComPtr<IUnknown> object;
   std::shared_ptr<AddonLibrary> library;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     for (std::string& problem : scan.problems) Note(std::move(problem));
     for (const RegisteredButton& button : scan.buttons) {
       if (button.text.find(text) == std::u16string::npos) continue;
@@ -121,7 +121,7 @@ HRESULT AddonLoader::PressButton(std::u16string_view text, IUnknown* site) {
   ComPtr<IObjectWithSite> with_site = object.As<IObjectWithSite>();
   ComPtr<IOleCommandTarget> command = object.As<IOleCommandTarget>();
   if (!with_site || !command) {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     Note("a toolbar button without a site or a command");
     return E_NOINTERFACE;
   }
@@ -135,7 +135,7 @@ HRESULT AddonLoader::PressButton(std::u16string_view text, IUnknown* site) {
 }
 
 size_t AddonLoader::UnloadUnused() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   size_t unloaded = 0;
   for (auto it = loaded_.begin(); it != loaded_.end();) {
     Loaded& loaded = it->second;
@@ -154,14 +154,14 @@ size_t AddonLoader::UnloadUnused() {
 }
 
 std::vector<std::string> AddonLoader::loaded_libraries() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   std::vector<std::string> paths;
   for (const auto& [path, loaded] : loaded_) paths.push_back(path);
   return paths;
 }
 
 std::vector<std::string> AddonLoader::problems() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return problems_;
 }
 

@@ -15,11 +15,11 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/mutex.h"
 #include "base/com/unknown.h"
 #include "core/module/class_object.h"
 #include "platform/api/settings_store.h"
@@ -89,17 +89,18 @@ class AddonLoader {
   };
 
   // Under mutex_: the loaded library at path, loading it first.
-  Loaded* LoadLocked(const std::string& path);
+  Loaded* LoadLocked(const std::string& path) REQUIRES(mutex_);
   // Under mutex_: a new object of `clsid` from the library at `path`, and
   // the library; null (noted) when it cannot be made.
   ComPtr<IUnknown> MakeLocked(const CLSID& clsid, const std::string& path,
-                              std::shared_ptr<AddonLibrary>* library);
-  void Note(std::string problem);
+                              std::shared_ptr<AddonLibrary>* library)
+      REQUIRES(mutex_);
+  void Note(std::string problem) REQUIRES(mutex_);
 
   SettingsStore& store_;
-  mutable std::mutex mutex_;
-  std::map<std::string, Loaded> loaded_;
-  std::vector<std::string> problems_;
+  mutable Mutex mutex_;
+  std::map<std::string, Loaded> loaded_ GUARDED_BY(mutex_);
+  std::vector<std::string> problems_ GUARDED_BY(mutex_);
 };
 
 }  // namespace corvane

@@ -10,11 +10,11 @@ RealMessageLoop::~RealMessageLoop() = default;
 
 void RealMessageLoop::PostTask(Task task) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     queue_.PushReady(std::move(task));
     posted_ = true;
   }
-  wake_.notify_one();
+  wake_.Signal();
 }
 
 MessageLoop::DelayedTaskId RealMessageLoop::PostDelayedTask(int64_t delay_ms,
@@ -22,23 +22,23 @@ MessageLoop::DelayedTaskId RealMessageLoop::PostDelayedTask(int64_t delay_ms,
   const int64_t deadline = clock_.NowMs() + std::max<int64_t>(delay_ms, 0);
   DelayedTaskId id;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     id = queue_.PushDelayed(deadline, ++sequence_, std::move(task));
     posted_ = true;
   }
-  wake_.notify_one();
+  wake_.Signal();
   return id;
 }
 
 bool RealMessageLoop::CancelDelayedTask(DelayedTaskId id) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return queue_.Cancel(id);
 }
 
 bool RealMessageLoop::RunOne() {
   std::optional<Task> task;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     task = queue_.TakeNext(clock_.NowMs());
   }
   if (!task) return false;
@@ -52,16 +52,17 @@ bool RealMessageLoop::RunPending() {
   return ran;
 }
 
-void RealMessageLoop::Wait(std::unique_lock<std::mutex>& lock) {
+void RealMessageLoop::Wait() {
   if (posted_ || quit_ || queue_.HasReady()) return;
   const std::optional<int64_t> deadline = queue_.NextDeadline();
   if (deadline && *deadline <= clock_.NowMs()) return;
   if (before_wait_) before_wait_();
-  auto woken = [this] { return posted_ || quit_; };
   if (!deadline) {
-    wake_.wait(lock, woken);
+    while (!posted_ && !quit_) wake_.Wait(mutex_);
   } else {
-    wake_.wait_until(lock, clock_.RealTimeAt(*deadline), woken);
+    const auto until = clock_.RealTimeAt(*deadline);
+    while (!posted_ && !quit_ && wake_.WaitUntil(mutex_, until)) {
+    }
   }
 }
 
@@ -69,7 +70,7 @@ bool RealMessageLoop::RunUntil(const std::function<bool()>& done) {
   for (;;) {
     if (done()) return true;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       if (quit_) {
         quit_ = false;
         return false;
@@ -77,8 +78,8 @@ bool RealMessageLoop::RunUntil(const std::function<bool()>& done) {
       posted_ = false;
     }
     if (RunOne()) continue;
-    std::unique_lock<std::mutex> lock(mutex_);
-    Wait(lock);
+    MutexLock lock(mutex_);
+    Wait();
   }
 }
 
@@ -88,14 +89,14 @@ void RealMessageLoop::Run() {
 
 void RealMessageLoop::Quit() {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     quit_ = true;
   }
-  wake_.notify_one();
+  wake_.Signal();
 }
 
 void RealMessageLoop::SetBeforeWaitForTesting(std::function<void()> hook) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   before_wait_ = std::move(hook);
 }
 

@@ -12,11 +12,11 @@
 #ifndef PLATFORM_LINUX_CLOCK_REAL_MESSAGE_LOOP_H_
 #define PLATFORM_LINUX_CLOCK_REAL_MESSAGE_LOOP_H_
 
-#include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <utility>
 
+#include "base/mutex.h"
 #include "platform/api/message_loop.h"
 #include "platform/common/task_queue/task_queue.h"
 #include "platform/linux/clock/real_clock.h"
@@ -52,16 +52,17 @@ class RealMessageLoop : public MessageLoop {
   // Runs one ready task, else one due delayed task; false when none.
   bool RunOne();
   // Sleeps until a post, a quit or the next deadline; lock held.
-  void Wait(std::unique_lock<std::mutex>& lock);
+  void Wait() REQUIRES(mutex_);
 
   RealClock& clock_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  TaskQueue queue_;
-  uint64_t sequence_ = 0;
-  bool posted_ = false;  // something arrived since the loop last looked
-  bool quit_ = false;
-  std::function<void()> before_wait_;
+  Mutex mutex_;
+  CondVar wake_;
+  TaskQueue queue_ GUARDED_BY(mutex_);
+  uint64_t sequence_ GUARDED_BY(mutex_) = 0;
+  // Something arrived since the loop last looked.
+  bool posted_ GUARDED_BY(mutex_) = false;
+  bool quit_ GUARDED_BY(mutex_) = false;
+  std::function<void()> before_wait_ GUARDED_BY(mutex_);
 };
 
 }  // namespace corvane

@@ -1,11 +1,10 @@
 #include "platform/linux/curl_network/curl_network.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <memory>
-#include <mutex>
 #include <string>
 
+#include "base/mutex.h"
 #include "gtest/gtest.h"
 #include "platform/linux/curl_network/curl_network_test_support.h"
 
@@ -250,16 +249,16 @@ TEST_F(CurlNetworkTest, CancelFlagEndsATransferWaitingForThePeer) {
   // Shared with the server's connection thread, which may still be leaving
   // the wait when the test body ends.
   struct Gate {
-    std::mutex mutex;
-    std::condition_variable changed;
-    bool released = false;
+    Mutex mutex;
+    CondVar changed;
+    bool released GUARDED_BY(mutex) = false;
   };
   auto gate = std::make_shared<Gate>();
   ServerResponse stalled;
   stalled.body_length = 10;
   stalled.body_writer = [gate](BodyWriter& writer) {
-    std::unique_lock<std::mutex> lock(gate->mutex);
-    gate->changed.wait(lock, [&] { return gate->released; });
+    MutexLock lock(gate->mutex);
+    while (!gate->released) gate->changed.Wait(gate->mutex);
     return false;
   };
   server_.Serve("/stall", stalled);
@@ -283,10 +282,10 @@ TEST_F(CurlNetworkTest, CancelFlagEndsATransferWaitingForThePeer) {
   EXPECT_EQ(result.error, NetError::kCancelled);
   EXPECT_EQ(sink.heads, 1);
   {
-    std::lock_guard<std::mutex> lock(gate->mutex);
+    MutexLock lock(gate->mutex);
     gate->released = true;
   }
-  gate->changed.notify_all();
+  gate->changed.SignalAll();
 }
 
 }  // namespace

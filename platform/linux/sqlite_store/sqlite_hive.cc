@@ -117,7 +117,9 @@ LSTATUS StatusFromSqlite(int rc) {
 SqliteHive::SqliteHive(std::string path, int busy_timeout_ms)
     : path_(std::move(path)), busy_timeout_ms_(busy_timeout_ms) {}
 
-SqliteHive::~SqliteHive() { CloseDb(); }
+SqliteHive::~SqliteHive() {
+  if (db_) sqlite3_close_v2(db_);
+}
 
 void SqliteHive::CloseDb() {
   if (db_) sqlite3_close_v2(db_);
@@ -157,12 +159,12 @@ LSTATUS SqliteHive::Initialize() {
   if (rc != SQLITE_OK) return Status(rc);
 
   // Reads the file's header: garbage fails here with SQLITE_NOTADB.
-  auto read_marks = [this](int64_t* app_id, int64_t* tables) {
-    SqliteStatement id(db_, "PRAGMA application_id");
+  auto read_marks = [db = db_](int64_t* app_id, int64_t* tables) {
+    SqliteStatement id(db, "PRAGMA application_id");
     int rc = id.Step();
     if (rc != SQLITE_ROW) return rc;
     *app_id = id.ColumnInt(0);
-    SqliteStatement count(db_, "SELECT count(*) FROM sqlite_master");
+    SqliteStatement count(db, "SELECT count(*) FROM sqlite_master");
     rc = count.Step();
     if (rc != SQLITE_ROW) return rc;
     *tables = count.ColumnInt(0);
@@ -213,7 +215,7 @@ LSTATUS SqliteHive::Initialize() {
 }
 
 LSTATUS SqliteHive::Transact(bool write, const std::function<LSTATUS()>& body) {
-  std::lock_guard lock(mu_);
+  MutexLock lock(mu_);
   if (LSTATUS s = EnsureOpen(); s != ERROR_SUCCESS) return s;
   LSTATUS result;
   {
@@ -235,6 +237,7 @@ LSTATUS SqliteHive::Transact(bool write, const std::function<LSTATUS()>& body) {
 }
 
 LSTATUS SqliteHive::FindKey(const std::vector<KeyName>& path, int64_t* id) {
+  mu_.AssertHeld();
   int64_t current = kRootId;
   for (const KeyName& part : path) {
     SqliteStatement find(
@@ -251,6 +254,7 @@ LSTATUS SqliteHive::FindKey(const std::vector<KeyName>& path, int64_t* id) {
 
 LSTATUS SqliteHive::CreatePath(const std::vector<KeyName>& path, int64_t* id,
                                bool* created) {
+  mu_.AssertHeld();
   int64_t current = kRootId;
   *created = false;
   for (const KeyName& part : path) {
@@ -278,6 +282,7 @@ LSTATUS SqliteHive::CreatePath(const std::vector<KeyName>& path, int64_t* id,
 }
 
 LSTATUS SqliteHive::CheckKey(int64_t id) {
+  mu_.AssertHeld();
   SqliteStatement check(db_, "SELECT 1 FROM hive_keys WHERE id = ?1");
   check.Bind(1, id);
   int rc = check.Step();
@@ -287,6 +292,7 @@ LSTATUS SqliteHive::CheckKey(int64_t id) {
 }
 
 LSTATUS SqliteHive::HasSubKeys(int64_t id, bool* any) {
+  mu_.AssertHeld();
   SqliteStatement check(db_,
                         "SELECT 1 FROM hive_keys WHERE parent = ?1 LIMIT 1");
   check.Bind(1, id);
@@ -297,6 +303,7 @@ LSTATUS SqliteHive::HasSubKeys(int64_t id, bool* any) {
 }
 
 LSTATUS SqliteHive::RemoveKey(int64_t id) {
+  mu_.AssertHeld();
   SqliteStatement remove(db_, "DELETE FROM hive_keys WHERE id = ?1");
   remove.Bind(1, id);
   int rc = remove.Step();
@@ -305,6 +312,7 @@ LSTATUS SqliteHive::RemoveKey(int64_t id) {
 
 LSTATUS SqliteHive::SubKeyNames(int64_t id,
                                 std::vector<std::u16string>* names) {
+  mu_.AssertHeld();
   SqliteStatement list(db_, "SELECT name FROM hive_keys WHERE parent = ?1");
   list.Bind(1, id);
   std::vector<std::pair<std::u16string, std::u16string>> found;
@@ -320,6 +328,7 @@ LSTATUS SqliteHive::SubKeyNames(int64_t id,
 }
 
 LSTATUS SqliteHive::GetValue(int64_t key, const KeyName& name, RegValue* out) {
+  mu_.AssertHeld();
   SqliteStatement get(
       db_,
       "SELECT type, data FROM hive_values WHERE key_id = ?1 AND folded = ?2");
@@ -334,6 +343,7 @@ LSTATUS SqliteHive::GetValue(int64_t key, const KeyName& name, RegValue* out) {
 
 LSTATUS SqliteHive::PutValue(int64_t key, const KeyName& name, RegType type,
                              std::span<const uint8_t> data) {
+  mu_.AssertHeld();
   SqliteStatement put(
       db_,
       "INSERT INTO hive_values(key_id, name, folded, type, data)"
@@ -350,6 +360,7 @@ LSTATUS SqliteHive::PutValue(int64_t key, const KeyName& name, RegType type,
 }
 
 LSTATUS SqliteHive::RemoveValue(int64_t key, const KeyName& name) {
+  mu_.AssertHeld();
   SqliteStatement remove(
       db_, "DELETE FROM hive_values WHERE key_id = ?1 AND folded = ?2");
   remove.Bind(1, key).Bind(2, ToUtf8(name.folded));
@@ -359,6 +370,7 @@ LSTATUS SqliteHive::RemoveValue(int64_t key, const KeyName& name) {
 }
 
 LSTATUS SqliteHive::AllValues(int64_t key, std::vector<RegNamedValue>* out) {
+  mu_.AssertHeld();
   SqliteStatement list(
       db_, "SELECT name, type, data FROM hive_values WHERE key_id = ?1");
   list.Bind(1, key);

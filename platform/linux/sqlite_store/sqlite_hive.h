@@ -22,11 +22,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <mutex>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "base/mutex.h"
 #include "platform/api/settings_store.h"
 #include "platform/memory/settings_store/key_path.h"
 
@@ -47,7 +47,8 @@ class SqliteHive {
   // hive's failure.
   LSTATUS Transact(bool write, const std::function<LSTATUS()>& body);
 
-  // The operations below run inside Transact's body only.
+  // The operations below run inside Transact's body only, with the hive's
+  // lock held (each checks that, in builds with assertions).
 
   // The id of the key at `path` (components from the hive's root).
   LSTATUS FindKey(const std::vector<KeyName>& path, int64_t* id);
@@ -67,15 +68,15 @@ class SqliteHive {
   LSTATUS AllValues(int64_t key, std::vector<RegNamedValue>* out);
 
  private:
-  LSTATUS EnsureOpen();
-  LSTATUS Initialize();
+  LSTATUS EnsureOpen() REQUIRES(mu_);
+  LSTATUS Initialize() REQUIRES(mu_);
   LSTATUS Status(int rc) const;
-  void CloseDb();
+  void CloseDb() REQUIRES(mu_);
 
   const std::string path_;
   const int busy_timeout_ms_;
-  std::mutex mu_;
-  sqlite3* db_ = nullptr;
+  Mutex mu_;
+  sqlite3* db_ GUARDED_BY(mu_) = nullptr;
 };
 
 // The Win32 error for an SQLite result code.

@@ -20,17 +20,17 @@ int64_t VirtualClock::UnixSeconds() {
 uint64_t VirtualClock::NextSequence() { return ++sequence_; }
 
 void VirtualClock::Attach(VirtualMessageLoop* loop) {
-  std::lock_guard<std::mutex> lock(loops_mutex_);
+  MutexLock lock(loops_mutex_);
   loops_.push_back(loop);
 }
 
 void VirtualClock::Detach(VirtualMessageLoop* loop) {
-  std::lock_guard<std::mutex> lock(loops_mutex_);
+  MutexLock lock(loops_mutex_);
   loops_.erase(std::remove(loops_.begin(), loops_.end(), loop), loops_.end());
 }
 
 std::vector<VirtualMessageLoop*> VirtualClock::Loops() {
-  std::lock_guard<std::mutex> lock(loops_mutex_);
+  MutexLock lock(loops_mutex_);
   return loops_;
 }
 
@@ -57,7 +57,7 @@ bool VirtualClock::RunAllPending(VirtualMessageLoop* skip) {
       if (loop == skip) continue;
       // A task may have destroyed a loop of the snapshot.
       {
-        std::lock_guard<std::mutex> lock(loops_mutex_);
+        MutexLock lock(loops_mutex_);
         if (std::find(loops_.begin(), loops_.end(), loop) == loops_.end()) {
           continue;
         }

@@ -16,10 +16,10 @@
 
 #include <atomic>
 #include <cstdint>
-#include <mutex>
 #include <optional>
 #include <vector>
 
+#include "base/mutex.h"
 #include "platform/api/clock.h"
 
 namespace corvane {
@@ -73,8 +73,8 @@ class VirtualClock : public Clock {
   const int64_t unix_start_;
   std::atomic<int64_t> now_ms_;
   std::atomic<uint64_t> sequence_{0};
-  std::mutex loops_mutex_;
-  std::vector<VirtualMessageLoop*> loops_;
+  Mutex loops_mutex_;
+  std::vector<VirtualMessageLoop*> loops_ GUARDED_BY(loops_mutex_);
 };
 
 }  // namespace corvane

@@ -11,7 +11,7 @@ VirtualMessageLoop::VirtualMessageLoop(VirtualClock& clock) : clock_(clock) {
 VirtualMessageLoop::~VirtualMessageLoop() { clock_.Detach(this); }
 
 void VirtualMessageLoop::PostTask(Task task) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   queue_.PushReady(std::move(task));
 }
 
@@ -19,29 +19,29 @@ MessageLoop::DelayedTaskId VirtualMessageLoop::PostDelayedTask(int64_t delay_ms,
                                                                Task task) {
   const int64_t deadline = clock_.NowMs() + std::max<int64_t>(delay_ms, 0);
   const uint64_t sequence = clock_.NextSequence();
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return queue_.PushDelayed(deadline, sequence, std::move(task));
 }
 
 bool VirtualMessageLoop::CancelDelayedTask(DelayedTaskId id) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return queue_.Cancel(id);
 }
 
 std::optional<int64_t> VirtualMessageLoop::NextDeadline() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return queue_.NextDeadline();
 }
 
 size_t VirtualMessageLoop::ReadyCount() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return queue_.ReadyCount();
 }
 
 bool VirtualMessageLoop::RunOne() {
   std::optional<Task> task;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     task = queue_.TakeNext(clock_.NowMs());
   }
   if (!task) return false;

@@ -17,9 +17,9 @@
 #define PLATFORM_MEMORY_CLOCK_VIRTUAL_MESSAGE_LOOP_H_
 
 #include <cstdint>
-#include <mutex>
 #include <optional>
 
+#include "base/mutex.h"
 #include "platform/api/message_loop.h"
 #include "platform/common/task_queue/task_queue.h"
 #include "platform/memory/clock/virtual_clock.h"
@@ -59,8 +59,8 @@ class VirtualMessageLoop : public MessageLoop {
  private:
   VirtualClock& clock_;
   int64_t run_until_limit_ms_ = kDefaultRunUntilLimitMs;
-  std::mutex mutex_;
-  TaskQueue queue_;
+  Mutex mutex_;
+  TaskQueue queue_ GUARDED_BY(mutex_);
 };
 
 }  // namespace corvane

@@ -37,98 +37,98 @@ void MemoryFiles::MakeFoldersLocked(const std::string& path) {
 }
 
 void MemoryFiles::SetProgramPath(std::string path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   program_path_ = std::move(path);
 }
 
 void MemoryFiles::SetTempFolder(std::string folder) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   MakeFoldersLocked(folder);
   temp_folder_ = std::move(folder);
 }
 
 void MemoryFiles::AddFile(const std::string& path, std::string content) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   size_t slash = path.find_last_of('/');
   if (slash != std::string::npos) MakeFoldersLocked(path.substr(0, slash));
   files_[path].content = std::move(content);
 }
 
 std::optional<std::string> MemoryFiles::Content(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = files_.find(path);
   if (it == files_.end()) return std::nullopt;
   return it->second.content;
 }
 
 bool MemoryFiles::IsExecutable(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = files_.find(path);
   return it != files_.end() && it->second.executable;
 }
 
 std::vector<std::string> MemoryFiles::FilePaths() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   std::vector<std::string> paths;
   for (const auto& [path, file] : files_) paths.push_back(path);
   return paths;
 }
 
 void MemoryFiles::AddLink(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   links_.insert(Trim(path));
 }
 
 void MemoryFiles::Lock(const std::string& path, const std::string& owner) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   locks_[path].insert(owner);
 }
 
 void MemoryFiles::ReleaseLocks(const std::string& owner) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   for (auto& [path, owners] : locks_) owners.erase(owner);
 }
 
 void MemoryFiles::FailReplace(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   failing_replace_.insert(path);
 }
 
 int MemoryFiles::ProbeCount(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = probes_.find(path);
   return it == probes_.end() ? 0 : it->second;
 }
 
 std::string MemoryFiles::ProgramPath() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return program_path_;
 }
 
 std::string MemoryFiles::TempFolder() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return temp_folder_;
 }
 
 bool MemoryFiles::Exists(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return files_.count(path) != 0 || folders_.count(Trim(path)) != 0 ||
          links_.count(Trim(path)) != 0;
 }
 
 bool MemoryFiles::IsLink(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return links_.count(Trim(path)) != 0;
 }
 
 bool MemoryFiles::IsFolder(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return folders_.count(Trim(path)) != 0;
 }
 
 std::string MemoryFiles::MakeUniqueFolder(const std::string& parent,
                                           std::string_view prefix) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (folders_.count(Trim(parent)) == 0) return {};
   std::string folder = Trim(parent);
   if (folder != "/") folder += '/';
@@ -139,7 +139,7 @@ std::string MemoryFiles::MakeUniqueFolder(const std::string& parent,
 }
 
 bool MemoryFiles::CreateFolders(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   // A file in the way makes the path impossible.
   std::string folder = Trim(path);
   for (std::string part = folder; !part.empty();) {
@@ -153,7 +153,7 @@ bool MemoryFiles::CreateFolders(const std::string& path) {
 }
 
 WriteProbe MemoryFiles::ProbeWrite(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   ++probes_[path];
   if (folders_.count(Trim(path)) != 0) return WriteProbe::kDenied;
   if (files_.count(path) == 0) return WriteProbe::kMissing;
@@ -164,7 +164,7 @@ WriteProbe MemoryFiles::ProbeWrite(const std::string& path) {
 
 bool MemoryFiles::ReplaceFile(const std::string& path, const Fill& fill) {
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     size_t slash = path.find_last_of('/');
     if (slash == std::string::npos || slash + 1 == path.size()) return false;
     if (folders_.count(Trim(path.substr(0, slash + 1))) == 0) return false;
@@ -172,7 +172,7 @@ bool MemoryFiles::ReplaceFile(const std::string& path, const Fill& fill) {
   }
   StringSink sink;
   bool ok = fill(sink);
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (!ok || failing_replace_.count(path) != 0) return false;
   File& file = files_[path];
   file.content = std::move(sink.text);
@@ -184,7 +184,7 @@ bool MemoryFiles::ReplaceFile(const std::string& path, const Fill& fill) {
 bool MemoryFiles::ReadFile(const std::string& path, ByteSink& sink) {
   std::string content;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     auto it = files_.find(path);
     if (it == files_.end()) return false;
     content = it->second.content;
@@ -193,12 +193,12 @@ bool MemoryFiles::ReadFile(const std::string& path, ByteSink& sink) {
 }
 
 bool MemoryFiles::Remove(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return files_.erase(path) != 0;
 }
 
 bool MemoryFiles::MakeExecutable(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = files_.find(path);
   if (it == files_.end()) return false;
   it->second.executable = true;
@@ -208,13 +208,13 @@ bool MemoryFiles::MakeExecutable(const std::string& path) {
 bool MemoryFiles::WriteNewFile(const std::string& path, uint32_t mode, bool,
                                const Fill& fill) {
   if (Exists(path) || !ReplaceFile(path, fill)) return false;
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   files_[path].executable = (mode & 0100) != 0;
   return true;
 }
 
 bool MemoryFiles::Rename(const std::string& from, const std::string& to) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = files_.find(from);
   if (it == files_.end() || failing_replace_.count(to) != 0) return false;
   size_t slash = to.find_last_of('/');
@@ -234,7 +234,7 @@ bool MemoryFiles::SyncFolder(const std::string& path) { return IsFolder(path); }
 bool MemoryFiles::SyncFileSystem(const std::string&) { return true; }
 
 bool MemoryFiles::RemoveFolder(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   const std::string folder = Trim(path);
   if (folders_.count(folder) == 0) return false;
   const std::string below = folder + "/";
@@ -249,7 +249,7 @@ bool MemoryFiles::RemoveFolder(const std::string& path) {
 }
 
 bool MemoryFiles::RemoveTree(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   const std::string top = Trim(path);
   const std::string below = top + "/";
   files_.erase(top);
@@ -265,7 +265,7 @@ bool MemoryFiles::RemoveTree(const std::string& path) {
 }
 
 std::vector<std::string> MemoryFiles::ListFolder(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   const std::string below = Trim(path) + "/";
   std::set<std::string> names;
   auto add = [&](const std::string& full) {

@@ -11,12 +11,12 @@
 #define PLATFORM_MEMORY_FILES_MEMORY_FILES_H_
 
 #include <map>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "base/mutex.h"
 #include "platform/api/files.h"
 
 namespace corvane {
@@ -74,18 +74,19 @@ class MemoryFiles : public Files {
     bool executable = false;
   };
   static std::string Trim(const std::string& path);
-  void MakeFoldersLocked(const std::string& path);
+  void MakeFoldersLocked(const std::string& path) REQUIRES(mutex_);
 
-  std::mutex mutex_;
-  std::string program_path_;
-  std::string temp_folder_;
-  std::map<std::string, File> files_;
-  std::set<std::string> folders_;
-  std::set<std::string> links_;
-  std::map<std::string, std::set<std::string>> locks_;  // path -> owners
-  std::set<std::string> failing_replace_;
-  std::map<std::string, int> probes_;
-  int unique_ = 0;
+  Mutex mutex_;
+  std::string program_path_ GUARDED_BY(mutex_);
+  std::string temp_folder_ GUARDED_BY(mutex_);
+  std::map<std::string, File> files_ GUARDED_BY(mutex_);
+  std::set<std::string> folders_ GUARDED_BY(mutex_);
+  std::set<std::string> links_ GUARDED_BY(mutex_);
+  std::map<std::string, std::set<std::string>> locks_
+      GUARDED_BY(mutex_);  // path -> owners
+  std::set<std::string> failing_replace_ GUARDED_BY(mutex_);
+  std::map<std::string, int> probes_ GUARDED_BY(mutex_);
+  int unique_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace corvane

@@ -86,7 +86,7 @@ class MemoryNetwork::MemoryCacheFile : public CacheFile {
 
   bool ReadAll(std::string* out) override {
     {
-      std::lock_guard<std::mutex> lock(network_->mutex_);
+      MutexLock lock(network_->mutex_);
       if (network_->fail_cache_reads_) return false;
     }
     *out = content_;
@@ -105,7 +105,7 @@ MemoryNetwork::MemoryNetwork(std::string cache_folder)
 MemoryNetwork::~MemoryNetwork() = default;
 
 void MemoryNetwork::SetReply(const std::string& url, CannedReply reply) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   replies_[url] = std::move(reply);
 }
 
@@ -116,7 +116,7 @@ void MemoryNetwork::SetBody(const std::string& url, std::string body) {
 }
 
 void MemoryNetwork::RemoveReply(const std::string& url) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   replies_.erase(url);
 }
 
@@ -135,7 +135,7 @@ std::string MemoryNetwork::CachePathFor(const std::string& url) const {
 
 bool MemoryNetwork::CacheContent(const std::string& path,
                                  std::string* content) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = cache_files_.find(path);
   if (it == cache_files_.end()) return false;
   *content = it->second;
@@ -143,48 +143,48 @@ bool MemoryNetwork::CacheContent(const std::string& path,
 }
 
 void MemoryNetwork::PutCacheFile(const std::string& path, std::string content) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   cache_files_[path] = std::move(content);
 }
 
 void MemoryNetwork::HoldCacheFile(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   holds_.insert(path);
 }
 
 void MemoryNetwork::ReleaseCacheFile(const std::string& path) { Release(path); }
 
 void MemoryNetwork::Release(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = holds_.find(path);
   if (it != holds_.end()) holds_.erase(it);
 }
 
 void MemoryNetwork::FailCacheReads(bool fail) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   fail_cache_reads_ = fail;
 }
 
 std::vector<NetworkCall> MemoryNetwork::Calls() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return calls_;
 }
 
 size_t MemoryNetwork::CallCount(NetworkCall::Kind kind) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return static_cast<size_t>(
       std::count_if(calls_.begin(), calls_.end(),
                     [kind](const NetworkCall& c) { return c.kind == kind; }));
 }
 
 void MemoryNetwork::ClearCalls() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   calls_.clear();
 }
 
 bool MemoryNetwork::FindReply(const std::string& url,
                               CannedReply* reply) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = replies_.find(url);
   if (it == replies_.end()) return false;
   *reply = it->second;
@@ -192,7 +192,7 @@ bool MemoryNetwork::FindReply(const std::string& url,
 }
 
 void MemoryNetwork::Record(NetworkCall::Kind kind, const HttpRequest& request) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   calls_.push_back(NetworkCall{kind, request});
 }
 
@@ -240,7 +240,7 @@ NetResult MemoryNetwork::DownloadToCache(const std::string& url,
   }
   const std::string path = CachePathFor(url);
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     if (holds_.count(path) == 0) cache_files_[path] = reply.body;
   }
   *cache_path = path;
@@ -254,7 +254,7 @@ std::unique_ptr<CacheFile> MemoryNetwork::OpenCacheFileExclusive(
   HttpRequest request;
   request.url = cache_path;
   Record(NetworkCall::Kind::kOpenCacheFile, request);
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   const std::string prefix = folder_ + "/";
   if (cache_path.rfind(prefix, 0) != 0 ||
       cache_path.find('/', prefix.size()) != std::string::npos ||

@@ -21,12 +21,12 @@
 #include <cstddef>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/mutex.h"
 #include "platform/api/network.h"
 
 namespace corvane {
@@ -99,12 +99,12 @@ class MemoryNetwork : public Network {
   void Release(const std::string& path);  // a MemoryCacheFile ends its hold
 
   const std::string folder_;
-  mutable std::mutex mutex_;
-  std::map<std::string, CannedReply> replies_;
-  std::map<std::string, std::string> cache_files_;
-  std::multiset<std::string> holds_;
-  bool fail_cache_reads_ = false;
-  std::vector<NetworkCall> calls_;
+  mutable Mutex mutex_;
+  std::map<std::string, CannedReply> replies_ GUARDED_BY(mutex_);
+  std::map<std::string, std::string> cache_files_ GUARDED_BY(mutex_);
+  std::multiset<std::string> holds_ GUARDED_BY(mutex_);
+  bool fail_cache_reads_ GUARDED_BY(mutex_) = false;
+  std::vector<NetworkCall> calls_ GUARDED_BY(mutex_);
 };
 
 }  // namespace corvane

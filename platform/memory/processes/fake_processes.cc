@@ -3,7 +3,7 @@
 namespace corvane {
 
 int64_t FakeProcesses::Add(std::string executable_name, Options options) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   int64_t pid = next_pid_++;
   Process& process = processes_[pid];
   process.info.pid = pid;
@@ -14,33 +14,33 @@ int64_t FakeProcesses::Add(std::string executable_name, Options options) {
 }
 
 bool FakeProcesses::IsRunning(int64_t pid) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = processes_.find(pid);
   return it != processes_.end() && it->second.running;
 }
 
 void FakeProcesses::FailList(bool fail) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   fail_list_ = fail;
 }
 
 void FakeProcesses::FailLaunch(bool fail) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   fail_launch_ = fail;
 }
 
 std::vector<std::string> FakeProcesses::Log() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return log_;
 }
 
 std::vector<std::string> FakeProcesses::Launched() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return launched_;
 }
 
 bool FakeProcesses::List(std::vector<ProcessInfo>* out) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   out->clear();
   if (fail_list_) return false;
   for (const auto& [pid, process] : processes_) {
@@ -58,39 +58,38 @@ FakeProcesses::Process* FakeProcesses::FindLocked(const ProcessInfo& info) {
   return &it->second;
 }
 
-void FakeProcesses::EndLocked(Process& process,
-                              std::unique_lock<std::mutex>& lock) {
+void FakeProcesses::EndLocked(Process& process) {
   process.running = false;
   std::function<void()> on_end = std::move(process.options.on_end);
   process.options.on_end = nullptr;
   if (on_end) {
-    lock.unlock();
+    mutex_.Unlock();
     on_end();
-    lock.lock();
+    mutex_.Lock();
   }
 }
 
 bool FakeProcesses::Terminate(const ProcessInfo& info) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   log_.push_back("TERM " + std::to_string(info.pid));
   Process* process = FindLocked(info);
   if (process == nullptr || process->options.refuses_signals) return false;
-  if (!process->options.ignores_terminate) EndLocked(*process, lock);
+  if (!process->options.ignores_terminate) EndLocked(*process);
   return true;
 }
 
 bool FakeProcesses::Kill(const ProcessInfo& info) {
-  std::unique_lock<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   log_.push_back("KILL " + std::to_string(info.pid));
   Process* process = FindLocked(info);
   if (process == nullptr || process->options.refuses_signals) return false;
-  EndLocked(*process, lock);
+  EndLocked(*process);
   return true;
 }
 
 std::vector<ProcessInfo> FakeProcesses::WaitForExit(
     const std::vector<ProcessInfo>& processes, int64_t timeout_ms) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   std::string entry = "WAIT ";
   std::vector<ProcessInfo> running;
   for (size_t i = 0; i < processes.size(); ++i) {
@@ -103,7 +102,7 @@ std::vector<ProcessInfo> FakeProcesses::WaitForExit(
 }
 
 bool FakeProcesses::Launch(const std::string& path) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   if (fail_launch_) return false;
   launched_.push_back(path);
   return true;

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/mutex.h"
 #include "platform/api/processes.h"
 
 namespace corvane {
@@ -54,16 +55,17 @@ class FakeProcesses : public Processes {
     bool running = true;
   };
   // Finds a running process with the same id and start time.
-  Process* FindLocked(const ProcessInfo& info);
-  void EndLocked(Process& process, std::unique_lock<std::mutex>& lock);
+  Process* FindLocked(const ProcessInfo& info) REQUIRES(mutex_);
+  // Marks the process ended and runs its on_end with the lock released.
+  void EndLocked(Process& process) REQUIRES(mutex_);
 
-  std::mutex mutex_;
-  std::map<int64_t, Process> processes_;
-  int64_t next_pid_ = 1000;
-  bool fail_list_ = false;
-  bool fail_launch_ = false;
-  std::vector<std::string> log_;
-  std::vector<std::string> launched_;
+  Mutex mutex_;
+  std::map<int64_t, Process> processes_ GUARDED_BY(mutex_);
+  int64_t next_pid_ GUARDED_BY(mutex_) = 1000;
+  bool fail_list_ GUARDED_BY(mutex_) = false;
+  bool fail_launch_ GUARDED_BY(mutex_) = false;
+  std::vector<std::string> log_ GUARDED_BY(mutex_);
+  std::vector<std::string> launched_ GUARDED_BY(mutex_);
 };
 
 }  // namespace corvane

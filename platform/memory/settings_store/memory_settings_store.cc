@@ -5,6 +5,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/mutex.h"
 #include "platform/memory/settings_store/key_path.h"
 
 namespace corvane {
@@ -27,14 +28,18 @@ struct Hive {
 }  // namespace
 
 struct MemorySettingsStore::State {
-  std::mutex mu;
-  Faults faults;
-  Hive hives[2];
-  uint64_t next_id = 1;  // never reused, so a handle never names a new key
+  Mutex mu;
+  Faults faults GUARDED_BY(mu);
+  Hive hives[2] GUARDED_BY(mu);
+  // Never reused, so a handle never names a new key.
+  uint64_t next_id GUARDED_BY(mu) = 1;
 
-  Hive& hive(RegHive h) { return hives[h == RegHive::kUser ? 0 : 1]; }
+  Hive& hive(RegHive h) REQUIRES(mu) {
+    return hives[h == RegHive::kUser ? 0 : 1];
+  }
 
-  uint64_t AddNode(Hive& hive, uint64_t parent, const KeyName& name) {
+  uint64_t AddNode(Hive& hive, uint64_t parent, const KeyName& name)
+      REQUIRES(mu) {
     uint64_t id = next_id++;
     Node& node = hive.nodes[id];
     node.parent = parent;
@@ -93,7 +98,7 @@ class MemoryKeyHandle : public SettingsKeyHandle {
     if (LSTATUS s = CheckValueName(name, &value_name); s != ERROR_SUCCESS) {
       return s;
     }
-    std::lock_guard lock(state_->mu);
+    MutexLock lock(state_->mu);
     Node* node = Lookup(/*write=*/false);
     if (!node) return status_;
     auto it = node->values.find(value_name.folded);
@@ -108,7 +113,7 @@ class MemoryKeyHandle : public SettingsKeyHandle {
     if (LSTATUS s = CheckValueName(name, &value_name); s != ERROR_SUCCESS) {
       return s;
     }
-    std::lock_guard lock(state_->mu);
+    MutexLock lock(state_->mu);
     Node* node = Lookup(/*write=*/true);
     if (!node) return status_;
     auto [it, inserted] = node->values.try_emplace(value_name.folded);
@@ -123,7 +128,7 @@ class MemoryKeyHandle : public SettingsKeyHandle {
     if (LSTATUS s = CheckValueName(name, &value_name); s != ERROR_SUCCESS) {
       return s;
     }
-    std::lock_guard lock(state_->mu);
+    MutexLock lock(state_->mu);
     Node* node = Lookup(/*write=*/true);
     if (!node) return status_;
     return node->values.erase(value_name.folded) ? ERROR_SUCCESS
@@ -131,7 +136,7 @@ class MemoryKeyHandle : public SettingsKeyHandle {
   }
 
   LSTATUS EnumSubKeys(std::vector<std::u16string>* names) override {
-    std::lock_guard lock(state_->mu);
+    MutexLock lock(state_->mu);
     Node* node = Lookup(/*write=*/false);
     if (!node) return status_;
     names->clear();
@@ -143,7 +148,7 @@ class MemoryKeyHandle : public SettingsKeyHandle {
   }
 
   LSTATUS EnumValues(std::vector<RegNamedValue>* values) override {
-    std::lock_guard lock(state_->mu);
+    MutexLock lock(state_->mu);
     Node* node = Lookup(/*write=*/false);
     if (!node) return status_;
     values->clear();
@@ -153,8 +158,8 @@ class MemoryKeyHandle : public SettingsKeyHandle {
 
  private:
   // The handle's node, or null with status_ set. Called under the lock.
-  Node* Lookup(bool write) {
-    const Faults& faults = state_->faults;
+  Node* Lookup(bool write) REQUIRES(state_->mu) {
+    const Faults faults = state_->faults;
     if (write ? faults.fail_write : faults.fail_read) {
       status_ = faults.error;
       return nullptr;
@@ -190,7 +195,7 @@ MemorySettingsStore::MemorySettingsStore() : state_(std::make_shared<State>()) {
 MemorySettingsStore::~MemorySettingsStore() = default;
 
 void MemorySettingsStore::SetFaults(const Faults& faults) {
-  std::lock_guard lock(state_->mu);
+  MutexLock lock(state_->mu);
   state_->faults = faults;
 }
 
@@ -201,7 +206,7 @@ LSTATUS MemorySettingsStore::OpenKey(RegRoot root, std::u16string_view path,
   if (LSTATUS s = SplitKeyPath(root, path, &parts); s != ERROR_SUCCESS) {
     return s;
   }
-  std::lock_guard lock(state_->mu);
+  MutexLock lock(state_->mu);
   if (state_->faults.fail_open) return state_->faults.error;
   RegHive hive = HiveOf(root);
   uint64_t id = state_->Find(state_->hive(hive), parts);
@@ -219,7 +224,7 @@ LSTATUS MemorySettingsStore::CreateKey(RegRoot root, std::u16string_view path,
   if (LSTATUS s = SplitKeyPath(root, path, &parts); s != ERROR_SUCCESS) {
     return s;
   }
-  std::lock_guard lock(state_->mu);
+  MutexLock lock(state_->mu);
   if (state_->faults.fail_create) return state_->faults.error;
   RegHive which = HiveOf(root);
   Hive& hive = state_->hive(which);
@@ -246,7 +251,7 @@ LSTATUS MemorySettingsStore::DeleteKey(RegRoot root, std::u16string_view path) {
   if (LSTATUS s = SplitKeyPath(root, path, &parts); s != ERROR_SUCCESS) {
     return s;
   }
-  std::lock_guard lock(state_->mu);
+  MutexLock lock(state_->mu);
   if (state_->faults.fail_write) return state_->faults.error;
   Hive& hive = state_->hive(HiveOf(root));
   uint64_t id = state_->Find(hive, parts);
@@ -265,7 +270,7 @@ LSTATUS MemorySettingsStore::DeleteTree(RegRoot root,
   if (LSTATUS s = SplitKeyPath(root, path, &parts); s != ERROR_SUCCESS) {
     return s;
   }
-  std::lock_guard lock(state_->mu);
+  MutexLock lock(state_->mu);
   if (state_->faults.fail_write) return state_->faults.error;
   Hive& hive = state_->hive(HiveOf(root));
   uint64_t id = state_->Find(hive, parts);

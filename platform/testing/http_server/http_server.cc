@@ -117,7 +117,7 @@ LoopbackHttpServer::~LoopbackHttpServer() {
   }
   std::list<std::unique_ptr<Connection>> connections;
   {
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     connections.swap(connections_);
   }
   for (auto& connection : connections) {
@@ -142,7 +142,7 @@ std::string LoopbackHttpServer::Url(std::string_view target) const {
 }
 
 void LoopbackHttpServer::Handle(const std::string& path, Handler handler) {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   handlers_[path] = std::move(handler);
 }
 
@@ -154,34 +154,34 @@ void LoopbackHttpServer::Serve(const std::string& path,
 }
 
 std::vector<ServerRequest> LoopbackHttpServer::Requests() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return requests_;
 }
 
 size_t LoopbackHttpServer::RequestCount() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return requests_.size();
 }
 
 void LoopbackHttpServer::ClearRequests() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   requests_.clear();
 }
 
 size_t LoopbackHttpServer::ConnectionCount() const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   return connection_count_;
 }
 
 LoopbackHttpServer::Handler LoopbackHttpServer::FindHandler(
     const std::string& path) const {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   auto it = handlers_.find(path);
   return it == handlers_.end() ? Handler() : it->second;
 }
 
 void LoopbackHttpServer::ReapFinished() {
-  std::lock_guard<std::mutex> lock(mutex_);
+  MutexLock lock(mutex_);
   for (auto it = connections_.begin(); it != connections_.end();) {
     if ((*it)->done.load()) {
       (*it)->thread.join();
@@ -207,7 +207,7 @@ void LoopbackHttpServer::AcceptLoop() {
     int one = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
     ReapFinished();
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
     Connection* raw = connection.get();
@@ -258,7 +258,7 @@ void LoopbackHttpServer::ServeConnection(Connection* connection) {
     input.erase(0, consumed);
     continue_sent = false;
     {
-      std::lock_guard<std::mutex> lock(mutex_);
+      MutexLock lock(mutex_);
       requests_.push_back(request);
     }
     ServerResponse response;

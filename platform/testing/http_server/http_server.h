@@ -22,12 +22,12 @@
 #include <list>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
+#include "base/mutex.h"
 #include "platform/testing/http_server/http_message.h"
 
 namespace corvane {
@@ -81,11 +81,11 @@ class LoopbackHttpServer {
   std::atomic<bool> stopping_{false};
   std::thread acceptor_;
 
-  mutable std::mutex mutex_;
-  std::map<std::string, Handler> handlers_;
-  std::vector<ServerRequest> requests_;
-  std::list<std::unique_ptr<Connection>> connections_;
-  size_t connection_count_ = 0;
+  mutable Mutex mutex_;
+  std::map<std::string, Handler> handlers_ GUARDED_BY(mutex_);
+  std::vector<ServerRequest> requests_ GUARDED_BY(mutex_);
+  std::list<std::unique_ptr<Connection>> connections_ GUARDED_BY(mutex_);
+  size_t connection_count_ GUARDED_BY(mutex_) = 0;
 };
 
 }  // namespace corvane
