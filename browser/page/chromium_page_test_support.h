@@ -133,13 +133,13 @@ class ProtocolRecorder : public std::enable_shared_from_this<ProtocolRecorder> {
   void Write(const Json::Value& line) {
     Json::StreamWriterBuilder builder;
     builder["indentation"] = "";
-    std::lock_guard<std::mutex> lock(mutex_);
+    MutexLock lock(mutex_);
     out_ << Json::writeString(builder, line) << "\n";
     out_.flush();
   }
 
-  std::mutex mutex_;
-  std::ofstream out_;
+  Mutex mutex_;
+  std::ofstream out_ GUARDED_BY(mutex_);
 };
 
 // Records onpropertychange as "<id of the element>.<property>".
