@@ -11,8 +11,8 @@
 #include "formfill/leading_decimal.h"
 #include "formfill/site_catalogue.h"
 #include "gtest/gtest.h"
-#include "platform/memory/network/memory_network.h"
 #include "platform/memory/clock/virtual_clock.h"
+#include "platform/memory/network/memory_network.h"
 
 namespace corvane {
 namespace {

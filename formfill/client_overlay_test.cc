@@ -7,8 +7,8 @@
 #include <string>
 
 #include "core/text/text_convert.h"
-#include "platform/memory/network/memory_network.h"
 #include "platform/memory/clock/virtual_clock.h"
+#include "platform/memory/network/memory_network.h"
 
 namespace corvane {
 namespace {

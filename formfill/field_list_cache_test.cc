@@ -9,8 +9,8 @@
 #include "formfill/catalogue_entry.h"
 #include "formfill/channel_list.h"
 #include "gtest/gtest.h"
-#include "platform/memory/network/memory_network.h"
 #include "platform/memory/clock/virtual_clock.h"
+#include "platform/memory/network/memory_network.h"
 
 namespace corvane {
 namespace {

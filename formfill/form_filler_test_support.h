@@ -16,9 +16,9 @@
 #include "formfill/form_filler.h"
 #include "gtest/gtest.h"
 #include "platform/api/page/page.h"
-#include "platform/memory/network/memory_network.h"
 #include "platform/memory/clock/virtual_clock.h"
 #include "platform/memory/clock/virtual_message_loop.h"
+#include "platform/memory/network/memory_network.h"
 #include "platform/testing/page/tab_driver.h"
 
 namespace corvane {

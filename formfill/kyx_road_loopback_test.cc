@@ -21,14 +21,14 @@
 #include "formfill/kyx_road_loopback_test_support.h"
 #include "formfill/start_button.h"
 #include "platform/linux/curl_network/curl_network.h"
-#include "platform/memory/settings_store/memory_settings_store.h"
-#include "platform/memory/uuid_source/fake_uuid_source.h"
-#include "platform/memory/hosted_browser/memory_hosted_browser.h"
-#include "platform/window_model/memory_window_system.h"
 #include "platform/memory/clock/virtual_clock.h"
 #include "platform/memory/clock/virtual_message_loop.h"
+#include "platform/memory/hosted_browser/memory_hosted_browser.h"
+#include "platform/memory/settings_store/memory_settings_store.h"
+#include "platform/memory/uuid_source/fake_uuid_source.h"
 #include "platform/testing/http_server/http_server.h"
 #include "platform/testing/page/tab_driver.h"
+#include "platform/window_model/memory_window_system.h"
 #include "service/service_crypto.h"
 
 namespace corvane {

@@ -7,9 +7,9 @@
 #include <string>
 #include <utility>
 
-#include "core/address/site_key.h"
 #include "base/com/bstr.h"
 #include "base/com/hresult.h"
+#include "core/address/site_key.h"
 #include "core/net/service_requests.h"
 #include "formfill/channel_list.h"
 #include "formfill/leading_decimal.h"

@@ -7,19 +7,19 @@
 #include <thread>
 #include <vector>
 
+#include "base/com/com_object.h"
 #include "base/mutex.h"
 #include "core/address/address_samples.h"
 #include "core/address/site_key.h"
-#include "base/com/com_object.h"
 #include "core/net/service_context.h"
 #include "core/text/text_convert.h"
 #include "gtest/gtest.h"
 #include "platform/api/page/html_document.h"
+#include "platform/memory/clock/virtual_clock.h"
+#include "platform/memory/clock/virtual_message_loop.h"
 #include "platform/memory/network/memory_network.h"
 #include "platform/memory/page/memory_document.h"
 #include "platform/memory/page/memory_page.h"
-#include "platform/memory/clock/virtual_clock.h"
-#include "platform/memory/clock/virtual_message_loop.h"
 
 namespace corvane {
 namespace {

@@ -6,9 +6,9 @@
 #include "core/text/text_convert.h"
 #include "formfill/channel_list.h"
 #include "fuzz/fuzz_target.h"
+#include "platform/memory/clock/virtual_clock.h"
 #include "platform/memory/network/memory_network.h"
 #include "platform/memory/page/html_parser.h"
-#include "platform/memory/clock/virtual_clock.h"
 
 CORVANE_FUZZ_TARGET(banner_page) {
   using namespace corvane;

@@ -3,9 +3,9 @@
 // reader reads it, an attach event's params too.
 #include <algorithm>
 
-#include "fuzz/fuzz_target.h"
 #include "browser/devtools/devtools_message.h"
 #include "browser/devtools/message_framer.h"
+#include "fuzz/fuzz_target.h"
 
 CORVANE_FUZZ_TARGET(devtools_stream) {
   using namespace corvane;

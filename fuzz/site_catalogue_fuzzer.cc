@@ -9,8 +9,8 @@
 #include "formfill/site_catalogue.h"
 #include "fuzz/fuzz_parts.h"
 #include "fuzz/fuzz_target.h"
-#include "platform/memory/network/memory_network.h"
 #include "platform/memory/clock/virtual_clock.h"
+#include "platform/memory/network/memory_network.h"
 
 CORVANE_FUZZ_TARGET(site_catalogue) {
   using namespace corvane;

@@ -4,9 +4,9 @@
 
 #include "gtest/gtest.h"
 #include "platform/api/page/page_operations.h"
-#include "platform/window_model/memory_window_system.h"
 #include "platform/memory/clock/virtual_clock.h"
 #include "platform/memory/clock/virtual_message_loop.h"
+#include "platform/window_model/memory_window_system.h"
 #include "signin/floating_panel_test_support.h"
 
 namespace corvane {

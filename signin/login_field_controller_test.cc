@@ -7,10 +7,10 @@
 #include "base/com/com_object.h"
 #include "core/text/text_convert.h"
 #include "gtest/gtest.h"
-#include "platform/memory/page/memory_document.h"
-#include "platform/memory/page/memory_page.h"
 #include "platform/memory/clock/virtual_clock.h"
 #include "platform/memory/clock/virtual_message_loop.h"
+#include "platform/memory/page/memory_document.h"
+#include "platform/memory/page/memory_page.h"
 #include "platform/testing/page/tab_driver.h"
 #include "signin/site_table_data.h"
 

@@ -5,9 +5,9 @@
 
 #include "core/text/text_convert.h"
 #include "gtest/gtest.h"
-#include "platform/memory/page/memory_element.h"
 #include "platform/memory/clock/virtual_clock.h"
 #include "platform/memory/clock/virtual_message_loop.h"
+#include "platform/memory/page/memory_element.h"
 #include "platform/testing/page/tab_driver.h"
 #include "signin/site_table_data.h"
 #include "signin/vey_script_test_support.h"

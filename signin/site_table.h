@@ -79,8 +79,8 @@ class SiteTable {
   };
 
   mutable Mutex mutex_;  // guards rows_ and entries_
-  std::unordered_map<std::u16string, SiteEntry*, KeyHash, std::equal_to<>>
-      rows_ GUARDED_BY(mutex_);
+  std::unordered_map<std::u16string, SiteEntry*, KeyHash, std::equal_to<>> rows_
+      GUARDED_BY(mutex_);
   // Every row ever inserted, replaced ones included.
   std::vector<std::unique_ptr<SiteEntry>> entries_ GUARDED_BY(mutex_);
 

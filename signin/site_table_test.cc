@@ -10,9 +10,9 @@
 #include "core/net/service_context.h"
 #include "core/text/text_convert.h"
 #include "gtest/gtest.h"
+#include "platform/memory/clock/virtual_clock.h"
 #include "platform/memory/network/memory_network.h"
 #include "platform/memory/settings_store/memory_settings_store.h"
-#include "platform/memory/clock/virtual_clock.h"
 #include "signin/browser_version.h"
 #include "signin/site_table_data.h"
 

@@ -22,8 +22,8 @@
 #include <optional>
 #include <string>
 
-#include "base/mutex.h"
 #include "base/com/bstr.h"
+#include "base/mutex.h"
 #include "platform/api/page/web_browser.h"
 #include "platform/api/settings_store.h"
 #include "signin/toast_popup.h"

@@ -14,10 +14,10 @@
 #include "core/text/text_convert.h"
 #include "gtest/gtest.h"
 #include "platform/linux/curl_network/curl_network.h"
+#include "platform/memory/clock/virtual_clock.h"
 #include "platform/memory/network/memory_network.h"
 #include "platform/memory/settings_store/memory_settings_store.h"
 #include "platform/memory/uuid_source/fake_uuid_source.h"
-#include "platform/memory/clock/virtual_clock.h"
 #include "platform/testing/http_server/http_server.h"
 
 namespace corvane {

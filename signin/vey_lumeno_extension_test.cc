@@ -4,9 +4,9 @@
 
 #include "core/text/text_convert.h"
 #include "gtest/gtest.h"
-#include "platform/window_model/memory_window_system.h"
 #include "platform/memory/clock/virtual_clock.h"
 #include "platform/memory/clock/virtual_message_loop.h"
+#include "platform/window_model/memory_window_system.h"
 #include "signin/floating_panel_test_support.h"
 #include "signin/vey_lumeno_extension_test_support.h"
 

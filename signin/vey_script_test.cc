@@ -5,8 +5,8 @@
 
 #include "core/text/text_convert.h"
 #include "gtest/gtest.h"
-#include "platform/memory/network/memory_network.h"
 #include "platform/memory/clock/virtual_clock.h"
+#include "platform/memory/network/memory_network.h"
 #include "signin/vey_script_test_support.h"
 
 namespace corvane {

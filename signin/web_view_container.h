@@ -33,8 +33,8 @@
 #include <vector>
 
 #include "base/com/com_object.h"
-#include "core/crypto/crypto_channel.h"
 #include "base/keys/crypto_keys.h"
+#include "core/crypto/crypto_channel.h"
 #include "platform/api/settings_store.h"
 #include "platform/api/uuid_source.h"
 #include "signin/main_view_dialog.h"

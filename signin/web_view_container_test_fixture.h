@@ -18,14 +18,14 @@
 #include "core/net/service_context.h"
 #include "core/popup/monitor.h"
 #include "core/text/text_convert.h"
+#include "platform/memory/clock/virtual_clock.h"
+#include "platform/memory/clock/virtual_message_loop.h"
+#include "platform/memory/hosted_browser/memory_hosted_browser.h"
 #include "platform/memory/network/memory_network.h"
 #include "platform/memory/settings_store/memory_settings_store.h"
 #include "platform/memory/uuid_source/fake_uuid_source.h"
-#include "platform/memory/hosted_browser/memory_hosted_browser.h"
-#include "platform/window_model/memory_window_system.h"
-#include "platform/memory/clock/virtual_clock.h"
-#include "platform/memory/clock/virtual_message_loop.h"
 #include "platform/testing/page/tab_driver.h"
+#include "platform/window_model/memory_window_system.h"
 #include "signin/vey_lumeno_interfaces.h"
 
 namespace corvane {

@@ -9,8 +9,8 @@
 
 #include "gtest/gtest.h"
 #include "platform/linux/files/linux_files.h"
-#include "platform/testing/browser_stand_in/browser_stand_in.h"
 #include "platform/linux/processes/linux_processes.h"
+#include "platform/testing/browser_stand_in/browser_stand_in.h"
 #include "updater/browser_closer.h"
 #include "updater/bundle_launcher.h"
 #include "updater/install_test_support.h"

@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "gtest/gtest.h"
-#include "platform/window_model/memory_window_system.h"
 #include "platform/memory/clock/virtual_clock.h"
 #include "platform/memory/clock/virtual_message_loop.h"
+#include "platform/window_model/memory_window_system.h"
 #include "updater/keplo_ids.h"
 
 namespace corvane {

@@ -17,15 +17,15 @@
 
 #include "core/crypto/test_keys.h"
 #include "platform/memory/addon_host/memory_addon_host.h"
+#include "platform/memory/clock/virtual_clock.h"
+#include "platform/memory/clock/virtual_message_loop.h"
 #include "platform/memory/files/memory_files.h"
+#include "platform/memory/hosted_browser/memory_hosted_browser.h"
 #include "platform/memory/network/memory_network.h"
 #include "platform/memory/settings_store/memory_settings_store.h"
 #include "platform/memory/uuid_source/fake_uuid_source.h"
-#include "platform/memory/hosted_browser/memory_hosted_browser.h"
-#include "platform/window_model/memory_window_system.h"
-#include "platform/memory/clock/virtual_clock.h"
-#include "platform/memory/clock/virtual_message_loop.h"
 #include "platform/testing/page/tab_driver.h"
+#include "platform/window_model/memory_window_system.h"
 
 namespace corvane {
 

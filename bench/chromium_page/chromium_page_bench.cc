@@ -15,18 +15,18 @@
 #include <string>
 #include <vector>
 
+#include "base/com/com_object.h"
 #include "base/mutex.h"
 #include "bench/support/bench_main.h"
 #include "benchmark/benchmark.h"
-#include "base/com/com_object.h"
+#include "browser/devtools/chromium_browser.h"
+#include "browser/page/chromium_tab.h"
 #include "core/net/service_context.h"
 #include "core/text/text_convert.h"
 #include "formfill/catalogue_entry.h"
 #include "formfill/field_list_cache.h"
 #include "formfill/form_filler.h"
 #include "platform/api/page/page.h"
-#include "browser/devtools/chromium_browser.h"
-#include "browser/page/chromium_tab.h"
 #include "platform/linux/clock/real_clock.h"
 #include "platform/linux/clock/real_message_loop.h"
 #include "platform/memory/network/memory_network.h"

@@ -20,12 +20,12 @@
 #include <string>
 
 #include "bench/support/bench_main.h"
-#include "e2e/support/e2e_harness.h"
-#include "e2e/support/page_probe.h"
 #include "browser/devtools/page_commands.h"
 #include "browser/host/host_tab.h"
 #include "browser/page/chromium_tab.h"
 #include "browser/page/frame_document.h"
+#include "e2e/support/e2e_harness.h"
+#include "e2e/support/page_probe.h"
 
 namespace corvane {
 namespace {

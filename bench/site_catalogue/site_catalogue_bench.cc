@@ -20,8 +20,8 @@
 #include "core/net/service_context.h"
 #include "core/text/text_convert.h"
 #include "formfill/site_catalogue.h"
-#include "platform/memory/network/memory_network.h"
 #include "platform/memory/clock/virtual_clock.h"
+#include "platform/memory/network/memory_network.h"
 
 namespace corvane {
 namespace {

@@ -12,9 +12,9 @@
 #include "formfill/field_list_cache.h"
 #include "formfill/form_filler.h"
 #include "platform/api/page/page.h"
-#include "platform/memory/network/memory_network.h"
 #include "platform/memory/clock/virtual_clock.h"
 #include "platform/memory/clock/virtual_message_loop.h"
+#include "platform/memory/network/memory_network.h"
 #include "platform/testing/page/tab_driver.h"
 
 namespace corvane {

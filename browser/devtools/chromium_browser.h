@@ -19,9 +19,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/api/clock.h"
 #include "browser/devtools/chromium_process.h"
 #include "browser/devtools/devtools_connection.h"
+#include "platform/api/clock.h"
 
 namespace corvane {
 

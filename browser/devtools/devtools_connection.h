@@ -25,8 +25,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/api/clock.h"
 #include "browser/devtools/devtools_session.h"
+#include "platform/api/clock.h"
 
 namespace corvane {
 

@@ -36,8 +36,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/api/message_loop.h"
 #include "browser/devtools/fake_devtools_session.h"
+#include "platform/api/message_loop.h"
 
 namespace corvane {
 

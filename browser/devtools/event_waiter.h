@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "base/mutex.h"
-#include "platform/api/clock.h"
 #include "browser/devtools/devtools_session.h"
+#include "platform/api/clock.h"
 
 namespace corvane {
 

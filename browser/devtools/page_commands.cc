@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/crypto/crypto_primitives.h"
 #include "browser/devtools/event_waiter.h"
 #include "browser/devtools/json_read.h"
+#include "core/crypto/crypto_primitives.h"
 
 namespace corvane {
 namespace {

@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/api/clock.h"
 #include "browser/devtools/devtools_session.h"
+#include "platform/api/clock.h"
 
 namespace corvane {
 

@@ -11,13 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "base/mutex.h"
 #include "base/com/com_object.h"
-#include "core/text/text_convert.h"
-#include "platform/api/window/window_messages.h"
+#include "base/mutex.h"
 #include "browser/devtools/page_commands.h"
 #include "browser/host/tab_window_tree.h"
 #include "browser/windows/chromium_window.h"
+#include "core/text/text_convert.h"
+#include "platform/api/window/window_messages.h"
 #include "platform/linux/clock/real_message_loop.h"
 #include "platform/memory/files/memory_files.h"
 #include "platform/memory/network/memory_network.h"

@@ -2,10 +2,10 @@
 
 #include <optional>
 
-#include "core/text/text_convert.h"
 #include "browser/host/button_site.h"
 #include "browser/host/tab_window_tree.h"
 #include "browser/windows/chromium_window_system.h"
+#include "core/text/text_convert.h"
 #include "platform/memory/hosted_browser/memory_hosted_browser.h"
 #include "platform/window_model/memory_window_system.h"
 

@@ -2,9 +2,9 @@
 
 #include <limits>
 
-#include "core/text/text_convert.h"
 #include "browser/devtools/json_read.h"
 #include "browser/page/chromium_element.h"
+#include "core/text/text_convert.h"
 
 namespace corvane {
 

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "base/com/com_object.h"
-#include "platform/api/page/html_collection.h"
 #include "browser/page/frame_document.h"
+#include "platform/api/page/html_collection.h"
 
 namespace corvane {
 

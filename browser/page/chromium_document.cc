@@ -1,11 +1,11 @@
 #include "browser/page/chromium_document.h"
 
-#include "core/text/text_case.h"
-#include "core/text/text_convert.h"
 #include "browser/devtools/json_read.h"
 #include "browser/page/chromium_collection.h"
 #include "browser/page/chromium_element.h"
 #include "browser/page/chromium_events.h"
+#include "core/text/text_case.h"
+#include "core/text/text_convert.h"
 
 namespace corvane {
 namespace {

@@ -17,10 +17,10 @@
 
 #include "base/com/com_object.h"
 #include "base/com/variant.h"
+#include "browser/page/frame_document.h"
 #include "platform/api/page/html_document.h"
 #include "platform/api/page/html_events.h"
 #include "platform/api/page/html_window.h"
-#include "browser/page/frame_document.h"
 
 namespace corvane {
 

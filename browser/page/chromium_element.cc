@@ -1,13 +1,13 @@
 #include "browser/page/chromium_element.h"
 
-#include "core/text/text_case.h"
-#include "core/text/text_convert.h"
 #include "browser/devtools/json_read.h"
 #include "browser/page/chromium_collection.h"
 #include "browser/page/chromium_document.h"
 #include "browser/page/chromium_events.h"
 #include "browser/page/chromium_style.h"
 #include "browser/page/chromium_tab.h"
+#include "core/text/text_case.h"
+#include "core/text/text_convert.h"
 
 namespace corvane {
 namespace {

@@ -29,10 +29,10 @@
 #include <string_view>
 
 #include "base/com/com_object.h"
+#include "browser/page/frame_document.h"
 #include "platform/api/page/html_element.h"
 #include "platform/api/page/html_events.h"
 #include "platform/api/page/html_form_controls.h"
-#include "browser/page/frame_document.h"
 
 namespace corvane {
 

@@ -1,10 +1,10 @@
 #include "browser/page/chromium_events.h"
 
-#include "core/text/text_convert.h"
 #include "browser/devtools/json_read.h"
 #include "browser/page/chromium_document.h"
 #include "browser/page/chromium_element.h"
 #include "browser/page/frame_document.h"
+#include "core/text/text_convert.h"
 
 namespace corvane {
 namespace {

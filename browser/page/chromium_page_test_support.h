@@ -19,13 +19,13 @@
 #include <string>
 #include <vector>
 
-#include "base/mutex.h"
 #include "base/com/com_object.h"
-#include "core/text/text_convert.h"
-#include "platform/api/page/page.h"
+#include "base/mutex.h"
 #include "browser/devtools/chromium_browser.h"
 #include "browser/page/chromium_tab.h"
 #include "browser/page/script_call.h"
+#include "core/text/text_convert.h"
+#include "platform/api/page/page.h"
 #include "platform/linux/clock/real_clock.h"
 #include "platform/linux/clock/real_message_loop.h"
 #include "platform/testing/http_server/http_server.h"

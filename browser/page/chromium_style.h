@@ -9,8 +9,8 @@
 #include <string_view>
 
 #include "base/com/com_object.h"
-#include "platform/api/page/html_style.h"
 #include "browser/page/chromium_element.h"
+#include "platform/api/page/html_style.h"
 
 namespace corvane {
 

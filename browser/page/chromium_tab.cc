@@ -3,13 +3,13 @@
 #include <iostream>
 #include <random>
 
-#include "core/text/text_convert.h"
 #include "browser/devtools/json_read.h"
 #include "browser/page/chromium_browser.h"
 #include "browser/page/chromium_document.h"
 #include "browser/page/key_events.h"
 #include "browser/page/page_scripts.h"
 #include "browser/page/script_call.h"
+#include "core/text/text_convert.h"
 
 namespace corvane {
 namespace {

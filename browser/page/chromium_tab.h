@@ -47,13 +47,13 @@
 #include <utility>
 #include <vector>
 
-#include "base/mutex.h"
 #include "base/com/unknown.h"
-#include "platform/api/message_loop.h"
-#include "platform/api/page/web_browser.h"
+#include "base/mutex.h"
 #include "browser/devtools/devtools_session.h"
 #include "browser/page/frame_document.h"
 #include "browser/page/frame_navigation.h"
+#include "platform/api/message_loop.h"
+#include "platform/api/page/web_browser.h"
 
 namespace corvane {
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "base/com/com_object.h"
-#include "core/text/text_convert.h"
 #include "browser/devtools/devtools_replay.h"
 #include "browser/page/chromium_browser.h"
 #include "browser/page/chromium_tab.h"
 #include "browser/page/page_scripts.h"
+#include "core/text/text_convert.h"
 #include "platform/memory/clock/virtual_clock.h"
 #include "platform/memory/clock/virtual_message_loop.h"
 

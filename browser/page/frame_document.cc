@@ -2,13 +2,13 @@
 
 #include <algorithm>
 
-#include "core/text/text_convert.h"
 #include "browser/devtools/json_read.h"
 #include "browser/page/chromium_document.h"
 #include "browser/page/chromium_element.h"
 #include "browser/page/chromium_events.h"
 #include "browser/page/chromium_tab.h"
 #include "browser/page/page_scripts.h"
+#include "core/text/text_convert.h"
 
 namespace corvane {
 namespace {

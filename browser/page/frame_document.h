@@ -36,11 +36,11 @@
 
 #include "base/com/unknown.h"
 #include "base/com/variant.h"
+#include "browser/devtools/devtools_session.h"
 #include "platform/api/message_loop.h"
 #include "platform/api/page/html_collection.h"
 #include "platform/api/page/html_document.h"
 #include "platform/api/page/html_events.h"
-#include "browser/devtools/devtools_session.h"
 
 namespace corvane {
 

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <limits>
 
-#include "core/text/text_convert.h"
 #include "browser/devtools/json_read.h"
+#include "core/text/text_convert.h"
 
 namespace corvane {
 namespace {

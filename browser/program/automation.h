@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/api/clock.h"
 #include "browser/devtools/devtools_session.h"
 #include "browser/program/browser_args.h"
+#include "platform/api/clock.h"
 
 namespace corvane {
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "browser/program/browser_version_record.h"
 #include "platform/memory/settings_store/memory_settings_store.h"
 #include "signin/browser_version.h"
-#include "browser/program/browser_version_record.h"
 
 namespace corvane {
 namespace {

@@ -16,10 +16,17 @@
 #include <thread>
 #include <vector>
 
-#include "core/text/text_convert.h"
 #include "browser/devtools/chromium_browser.h"
 #include "browser/devtools/page_commands.h"
 #include "browser/host/browser_host.h"
+#include "browser/program/automation.h"
+#include "browser/program/browser_args.h"
+#include "browser/program/browser_profile.h"
+#include "browser/program/browser_settings.h"
+#include "browser/program/browser_version_record.h"
+#include "browser/program/loader_addon_source.h"
+#include "browser/program/window_target.h"
+#include "core/text/text_convert.h"
 #include "platform/config/key_files.h"
 #include "platform/config/settings_file.h"
 #include "platform/linux/addon_loader/addon_loader.h"
@@ -28,13 +35,6 @@
 #include "platform/linux/files/linux_files.h"
 #include "platform/linux/sqlite_store/sqlite_settings_store.h"
 #include "platform/linux/uuid_source/random_uuid_source.h"
-#include "browser/program/automation.h"
-#include "browser/program/browser_args.h"
-#include "browser/program/browser_profile.h"
-#include "browser/program/browser_settings.h"
-#include "browser/program/browser_version_record.h"
-#include "browser/program/loader_addon_source.h"
-#include "browser/program/window_target.h"
 
 namespace corvane {
 namespace {

@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "platform/api/clock.h"
 #include "browser/devtools/devtools_connection.h"
+#include "platform/api/clock.h"
 
 namespace corvane {
 

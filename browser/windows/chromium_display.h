@@ -13,8 +13,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/api/window/display.h"
 #include "browser/devtools/devtools_session.h"
+#include "platform/api/window/display.h"
 
 namespace corvane {
 

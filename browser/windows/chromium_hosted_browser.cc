@@ -1,9 +1,9 @@
 #include "browser/windows/chromium_hosted_browser.h"
 
-#include "platform/api/page/html_document.h"
-#include "platform/api/page/page_operations.h"
 #include "browser/devtools/json_read.h"
 #include "browser/windows/hosted_page_script.h"
+#include "platform/api/page/html_document.h"
+#include "platform/api/page/page_operations.h"
 
 namespace corvane {
 namespace {

@@ -29,12 +29,12 @@
 #include <ostream>
 #include <string>
 
-#include "platform/api/page/html_document.h"
-#include "platform/api/window/hosted_browser.h"
 #include "browser/devtools/devtools_connection.h"
 #include "browser/page/chromium_tab.h"
 #include "browser/windows/chromium_window.h"
 #include "browser/windows/hosted_web_browser.h"
+#include "platform/api/page/html_document.h"
+#include "platform/api/window/hosted_browser.h"
 #include "platform/window_model/mirroring_window_manager.h"
 
 namespace corvane {

@@ -42,11 +42,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/api/window/window_picture.h"
 #include "browser/devtools/devtools_connection.h"
 #include "browser/windows/chromium_window.h"
-#include "platform/window_model/mirroring_window_manager.h"
+#include "platform/api/window/window_picture.h"
 #include "platform/window_model/memory_window_manager.h"
+#include "platform/window_model/mirroring_window_manager.h"
 
 namespace corvane {
 

@@ -47,11 +47,11 @@
 #include <string>
 #include <string_view>
 
-#include "platform/api/message_loop.h"
-#include "platform/api/window/window_types.h"
 #include "browser/devtools/devtools_connection.h"
 #include "browser/windows/screen_stacking.h"
 #include "browser/windows/window_input_script.h"
+#include "platform/api/message_loop.h"
+#include "platform/api/window/window_types.h"
 #include "platform/window_model/window_mirror.h"
 
 namespace corvane {

@@ -35,7 +35,6 @@
 #include <ostream>
 #include <set>
 
-#include "platform/api/window/window_system.h"
 #include "browser/devtools/devtools_connection.h"
 #include "browser/windows/chromium_display.h"
 #include "browser/windows/chromium_hosted_browser.h"
@@ -43,9 +42,10 @@
 #include "browser/windows/console_message_boxes.h"
 #include "browser/windows/dialog_message_boxes.h"
 #include "browser/windows/popup_launcher.h"
-#include "platform/window_model/mirroring_window_manager.h"
+#include "platform/api/window/window_system.h"
 #include "platform/window_model/memory_input_state.h"
 #include "platform/window_model/memory_window_manager.h"
+#include "platform/window_model/mirroring_window_manager.h"
 
 namespace corvane {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "base/com/com_object.h"
-#include "core/text/text_convert.h"
 #include "browser/devtools/chromium_browser.h"
 #include "browser/devtools/event_waiter.h"
 #include "browser/page/script_call.h"
 #include "browser/windows/chromium_window_system.h"
+#include "core/text/text_convert.h"
 #include "platform/linux/clock/real_clock.h"
 #include "platform/linux/clock/real_message_loop.h"
 #include "platform/testing/http_server/http_server.h"

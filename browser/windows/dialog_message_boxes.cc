@@ -4,10 +4,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/text/text_convert.h"
 #include "browser/devtools/json_read.h"
 #include "browser/windows/console_message_boxes.h"
 #include "browser/windows/hosted_page_script.h"
+#include "core/text/text_convert.h"
 
 namespace corvane {
 namespace {

@@ -16,10 +16,10 @@
 #include <ostream>
 #include <string>
 
+#include "browser/windows/chromium_window.h"
 #include "platform/api/window/display.h"
 #include "platform/api/window/message_box.h"
 #include "platform/api/window/window_manager.h"
-#include "browser/windows/chromium_window.h"
 
 namespace corvane {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "base/mutex.h"
 #include "base/com/com_object.h"
-#include "core/text/text_convert.h"
+#include "base/mutex.h"
 #include "browser/host/browser_host.h"
+#include "core/text/text_convert.h"
 #include "platform/memory/files/memory_files.h"
 #include "platform/memory/network/memory_network.h"
 #include "platform/memory/settings_store/memory_settings_store.h"

@@ -32,8 +32,8 @@
 #include <vector>
 
 #include "base/com/com_object.h"
-#include "platform/api/page/web_browser.h"
 #include "browser/devtools/devtools_session.h"
+#include "platform/api/page/web_browser.h"
 
 namespace corvane {
 

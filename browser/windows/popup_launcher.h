@@ -18,9 +18,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/api/message_loop.h"
 #include "browser/devtools/devtools_connection.h"
 #include "browser/windows/screen_stacking.h"
+#include "platform/api/message_loop.h"
 
 namespace corvane {
 

@@ -19,8 +19,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/api/window/window_types.h"
 #include "browser/devtools/devtools_session.h"
+#include "platform/api/window/window_types.h"
 
 namespace corvane {
 

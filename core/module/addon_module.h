@@ -22,9 +22,9 @@
 #include <utility>
 #include <vector>
 
-#include "base/mutex.h"
 #include "base/com/com_object.h"
 #include "base/com/hresult.h"
+#include "base/mutex.h"
 
 namespace corvane {
 

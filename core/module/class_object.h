@@ -18,8 +18,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/mutex.h"
 #include "base/com/unknown.h"
+#include "base/mutex.h"
 #include "core/module/addon_module.h"
 
 namespace corvane {

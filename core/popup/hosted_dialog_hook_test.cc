@@ -4,11 +4,11 @@
 
 #include <memory>
 
-#include "platform/memory/hosted_browser/memory_hosted_browser.h"
-#include "platform/window_model/memory_window_system.h"
 #include "platform/memory/clock/virtual_clock.h"
 #include "platform/memory/clock/virtual_message_loop.h"
+#include "platform/memory/hosted_browser/memory_hosted_browser.h"
 #include "platform/testing/page/tab_driver.h"
+#include "platform/window_model/memory_window_system.h"
 
 namespace corvane {
 namespace {

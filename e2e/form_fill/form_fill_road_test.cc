@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "browser/devtools/page_commands.h"
 #include "e2e/support/e2e_test.h"
 #include "e2e/support/page_probe.h"
-#include "browser/devtools/page_commands.h"
 
 namespace corvane {
 namespace {

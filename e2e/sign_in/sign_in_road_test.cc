@@ -10,10 +10,10 @@
 #include <map>
 #include <string>
 
+#include "browser/devtools/page_commands.h"
 #include "e2e/sign_in/sign_in_steps.h"
 #include "e2e/support/e2e_test.h"
 #include "e2e/support/page_probe.h"
-#include "browser/devtools/page_commands.h"
 
 namespace corvane {
 namespace {

@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "e2e/support/page_probe.h"
 #include "browser/devtools/page_commands.h"
+#include "e2e/support/page_probe.h"
 #include "platform/linux/sqlite_store/sqlite_settings_store.h"
 #include "signin/signin_settings.h"
 

@@ -16,8 +16,8 @@
 #include <memory>
 #include <string>
 
-#include "e2e/support/e2e_harness.h"
 #include "browser/devtools/devtools_session.h"
+#include "e2e/support/e2e_harness.h"
 
 namespace corvane {
 

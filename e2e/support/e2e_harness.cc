@@ -11,6 +11,8 @@
 #include <sstream>
 
 #include "base/mutex.h"
+#include "browser/program/browser_version_record.h"
+#include "browser/program/loader_addon_source.h"
 #include "core/crypto/key_generation.h"
 #include "e2e/support/page_probe.h"
 #include "platform/config/key_files.h"
@@ -26,8 +28,6 @@
 #include "service/demo_sites.h"
 #include "service/service_handlers.h"
 #include "service/service_listener.h"
-#include "browser/program/browser_version_record.h"
-#include "browser/program/loader_addon_source.h"
 #include "tools/corvane_regsvr/regsvr_run.h"
 
 namespace corvane {

@@ -9,11 +9,11 @@
 
 #include <algorithm>
 
+#include "browser/devtools/page_commands.h"
 #include "core/identity/registry_value.h"
 #include "core/text/text_convert.h"
 #include "e2e/support/e2e_test.h"
 #include "e2e/support/page_probe.h"
-#include "browser/devtools/page_commands.h"
 #include "platform/linux/sqlite_store/sqlite_settings_store.h"
 
 namespace corvane {

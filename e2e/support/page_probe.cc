@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <fstream>
 
-#include "e2e/support/e2e_harness.h"
 #include "browser/devtools/event_waiter.h"
 #include "browser/devtools/page_commands.h"
+#include "e2e/support/e2e_harness.h"
 
 namespace corvane {
 namespace {

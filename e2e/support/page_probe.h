@@ -19,10 +19,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/api/clock.h"
 #include "browser/devtools/chromium_browser.h"
 #include "browser/devtools/devtools_session.h"
 #include "browser/host/host_tab.h"
+#include "platform/api/clock.h"
 
 namespace corvane {
 

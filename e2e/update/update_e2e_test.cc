@@ -28,11 +28,11 @@
 #include "e2e/update/child_process.h"
 #include "e2e/update/x_window_watch.h"
 #include "gtest/gtest.h"
-#include "updater/gtk/keplo_layout.h"
 #include "platform/linux/zip/zip_builder.h"
 #include "service/demo_data.h"
 #include "service/fixture_file.h"
 #include "service/service_data.h"
+#include "updater/gtk/keplo_layout.h"
 
 namespace corvane {
 namespace {

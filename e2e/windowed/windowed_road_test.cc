@@ -25,6 +25,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/devtools/page_commands.h"
 #include "e2e/sign_in/sign_in_steps.h"
 #include "e2e/support/e2e_harness.h"
 #include "e2e/support/e2e_test.h"
@@ -32,7 +33,6 @@
 #include "e2e/update/child_process.h"
 #include "e2e/update/x_window_watch.h"
 #include "e2e/windowed/x_stacking_probe.h"
-#include "browser/devtools/page_commands.h"
 
 namespace corvane {
 namespace {

@@ -3,8 +3,8 @@
 // MirroringWindowManager showing chosen windows on a real screen; tests and
 // tools on their own). Windows are records (no pixels); messages, timers and
 // hooks run on the MessageLoop it is given (the program's real loop, or a
-// VirtualMessageLoop in tests, so timers tick in virtual time). It also keeps the cursor position and the
-// mouse capture, which MemoryInputState reads.
+// VirtualMessageLoop in tests, so timers tick in virtual time). It also keeps
+// the cursor position and the mouse capture, which MemoryInputState reads.
 //
 // A window's picture (SetWindowPicture) is kept as data, for tests and the
 // toolkit front ends to read.
@@ -22,9 +22,9 @@
 // queue like other messages; null messages (rewritten by a hook to WM_NULL)
 // are dropped instead of dispatched.
 //
-// Ownership: the program, test or tool owns it; the loop must outlive it. Threads:
-// as WindowManager (PostMessage from any thread). Messages still queued
-// when it is destroyed are dropped.
+// Ownership: the program, test or tool owns it; the loop must outlive it.
+// Threads: as WindowManager (PostMessage from any thread). Messages still
+// queued when it is destroyed are dropped.
 #ifndef PLATFORM_WINDOW_MODEL_MEMORY_WINDOW_MANAGER_H_
 #define PLATFORM_WINDOW_MODEL_MEMORY_WINDOW_MANAGER_H_
 

@@ -4,9 +4,9 @@
 
 #include "gtest/gtest.h"
 #include "platform/api/window/window_styles.h"
-#include "platform/window_model/memory_window_manager.h"
 #include "platform/memory/clock/virtual_clock.h"
 #include "platform/memory/clock/virtual_message_loop.h"
+#include "platform/window_model/memory_window_manager.h"
 
 namespace corvane {
 namespace {

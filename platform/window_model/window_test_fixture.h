@@ -11,9 +11,9 @@
 #include <set>
 #include <vector>
 
-#include "platform/window_model/memory_window_system.h"
 #include "platform/memory/clock/virtual_clock.h"
 #include "platform/memory/clock/virtual_message_loop.h"
+#include "platform/window_model/memory_window_system.h"
 
 namespace corvane {
 

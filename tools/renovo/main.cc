@@ -34,8 +34,8 @@
 #include <gtk/gtk.h>
 
 #include "platform/gtk/glib_loop/glib_message_loop.h"
-#include "updater/gtk/gtk_keplo_view.h"
 #include "platform/gtk/window_system/gtk_window_system.h"
+#include "updater/gtk/gtk_keplo_view.h"
 #endif
 
 namespace corvane {

@@ -16,13 +16,13 @@
 #include "core/crypto/update_signature.h"
 #include "core/identity/registry_value.h"
 #include "gtest/gtest.h"
-#include "platform/testing/gui/gui_test_support.h"
-#include "updater/gtk/keplo_layout.h"
 #include "platform/linux/files/linux_files.h"
 #include "platform/linux/sqlite_store/sqlite_settings_store.h"
 #include "platform/linux/zip/zip_builder.h"
+#include "platform/testing/gui/gui_test_support.h"
 #include "platform/testing/http_server/http_server.h"
 #include "updater/bundle_check.h"
+#include "updater/gtk/keplo_layout.h"
 #include "updater/test_offer.h"
 
 extern char** environ;

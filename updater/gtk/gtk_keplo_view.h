@@ -27,9 +27,9 @@
 #include <optional>
 #include <string>
 
-#include "updater/gtk/gtk_ask_exit_dialog.h"
 #include "platform/gtk/window_system/gtk_window_system.h"
 #include "platform/window_model/window_mirror.h"
+#include "updater/gtk/gtk_ask_exit_dialog.h"
 #include "updater/keplo_view.h"
 
 namespace corvane {

@@ -9,9 +9,9 @@
 #include <memory>
 
 #include "platform/gtk/glib_loop/glib_message_loop.h"
+#include "platform/gtk/window_system/gtk_window_system.h"
 #include "platform/testing/gui/gui_test_support.h"
 #include "updater/gtk/gtk_keplo_view.h"
-#include "platform/gtk/window_system/gtk_window_system.h"
 #include "updater/keplo_run_fixture.h"
 
 namespace corvane {

@@ -19,10 +19,10 @@
 
 #include "platform/api/window/window_system.h"
 #include "platform/gtk/window_system/gtk_display.h"
-#include "platform/window_model/mirroring_window_manager.h"
 #include "platform/window_model/memory_input_state.h"
 #include "platform/window_model/memory_message_boxes.h"
 #include "platform/window_model/memory_window_manager.h"
+#include "platform/window_model/mirroring_window_manager.h"
 
 namespace corvane {
 

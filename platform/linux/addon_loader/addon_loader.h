@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "base/mutex.h"
 #include "base/com/unknown.h"
+#include "base/mutex.h"
 #include "core/module/class_object.h"
 #include "platform/api/settings_store.h"
 #include "platform/linux/addon_loader/addon_library.h"

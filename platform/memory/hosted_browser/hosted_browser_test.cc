@@ -6,8 +6,8 @@
 #include "base/com/com_object.h"
 #include "platform/api/page/page.h"
 #include "platform/memory/hosted_browser/memory_hosted_browser.h"
-#include "platform/window_model/window_test_fixture.h"
 #include "platform/testing/page/tab_driver.h"
+#include "platform/window_model/window_test_fixture.h"
 
 namespace corvane {
 namespace {

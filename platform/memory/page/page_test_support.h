@@ -12,9 +12,9 @@
 #include "core/text/text_convert.h"
 #include "gtest/gtest.h"
 #include "platform/api/page/page.h"
-#include "platform/memory/page/memory_element.h"
 #include "platform/memory/clock/virtual_clock.h"
 #include "platform/memory/clock/virtual_message_loop.h"
+#include "platform/memory/page/memory_element.h"
 #include "platform/testing/page/tab_driver.h"
 
 namespace corvane {
