@@ -174,24 +174,9 @@ std::optional<Json::Value> FrameDocument::RunBatch(
   call_args.append(Arg(std::move(steps)));
   call_args.append(Arg(TakeDrops()));
   call_args.append(Arg(std::move(watch)));
-  ++call_count_;
-  DevToolsReply reply = session_->Call("Runtime.callFunctionOn", params);
-  if (!reply.ok() || reply.result().isMember("exceptionDetails")) {
-    return std::nullopt;
-  }
-  // A world without the page script (see Run): put it in, call again.
-  if (ReturnedValue(reply).isBool() && !page_script_refused_) {
-    if (!PutScriptIn(contexts_.page_world, std::string(PageWorldScript()))) {
-      page_script_refused_ = true;
-      return std::nullopt;
-    }
-    ++call_count_;
-    reply = session_->Call("Runtime.callFunctionOn", params);
-    if (!reply.ok() || reply.result().isMember("exceptionDetails")) {
-      return std::nullopt;
-    }
-  }
-  const Json::Value& answer = ReturnedValue(reply);
+  const std::optional<DevToolsReply> reply = CallPageWorld(params);
+  if (!reply) return std::nullopt;
+  const Json::Value& answer = ReturnedValue(*reply);
   if (!answer.isArray() || answer.size() != 2) return std::nullopt;
   const Json::Value& results = answer[0];
   const Json::Value& states = answer[1];
@@ -231,6 +216,15 @@ std::optional<Json::Value> FrameDocument::Run(std::string_view op,
   call_args.append(
       Arg(args.isArray() ? std::move(args) : Json::Value(Json::arrayValue)));
   call_args.append(Arg(std::move(drops)));
+  const std::optional<DevToolsReply> reply = CallPageWorld(params);
+  if (!reply) return std::nullopt;
+  const std::optional<std::string> text = JsonString(ReturnedValue(*reply));
+  if (!text) return std::nullopt;
+  return ParseJsonText(*text);
+}
+
+std::optional<DevToolsReply> FrameDocument::CallPageWorld(
+    const Json::Value& params) {
   ++call_count_;
   DevToolsReply reply = session_->Call("Runtime.callFunctionOn", params);
   if (!reply.ok() || reply.result().isMember("exceptionDetails")) {
@@ -252,9 +246,7 @@ std::optional<Json::Value> FrameDocument::Run(std::string_view op,
       return std::nullopt;
     }
   }
-  const std::optional<std::string> text = JsonString(ReturnedValue(reply));
-  if (!text) return std::nullopt;
-  return ParseJsonText(*text);
+  return reply;
 }
 
 bool FrameDocument::PutScriptIn(int context, const std::string& source) {

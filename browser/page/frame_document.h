@@ -212,6 +212,10 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
   Json::Value TakeDrops();
   void ForgetStateOf(const Json::Value& item);
   // Evaluates `source` in the world `context`; false on failure.
+  // One Runtime.callFunctionOn in the page world with params; a world
+  // found without the page script gets it, and the call is made again.
+  // Nothing when the call fails or throws.
+  std::optional<DevToolsReply> CallPageWorld(const Json::Value& params);
   bool PutScriptIn(int context, const std::string& source);
   // Puts the script-object bridge into the main world, once per document,
   // when the browser did not; false when it was not put in now.
