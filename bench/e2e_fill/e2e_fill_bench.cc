@@ -18,6 +18,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/support/bench_main.h"
 #include "browser/devtools/page_commands.h"
@@ -244,9 +245,10 @@ BENCHMARK(BM_FillFromNotifyDone)
 // add-on's button) and the same values, filled by one call into the page:
 // per control its focus moved for real, the value, choice or check given
 // through the platform's own setter, input and change dispatched, blur.
-// Timed from the call's start in the page to the last change, as above.
-constexpr char kOneCallFill[] = R"((() => {
-  const start = performance.timeOrigin + performance.now();
+// Timed from the first step's start in the page to the last change, as
+// above. The steps are put into the page first (untimed), so the same fill
+// can also be made in several commands (BM_FillInCommands).
+constexpr char kFillSteps[] = R"((() => {
   const values = [
     ['#user_name', '홍길동'], ['[name=tel1]', '010'], ['[name=tel2]', '1234'],
     ['[name=tel3]', '5678'], ['#zip', '04524'],
@@ -263,22 +265,55 @@ constexpr char kOneCallFill[] = R"((() => {
       if (d && d.set) return d.set;
     }
   };
-  for (const [selector, value] of values) {
+  // Step s of the fill: control s / 5, part s % 5 (focus, value, input,
+  // change, blur).
+  const step = (s) => {
+    const [selector, value] = values[Math.floor(s / 5)];
     const e = document.querySelector(selector);
-    e.focus();
-    if (value === true) {
-      setter(e, 'checked').call(e, true);
-    } else {
-      setter(e, 'value').call(e, value);
+    switch (s % 5) {
+      case 0: e.focus(); break;
+      case 1:
+        if (value === true) {
+          setter(e, 'checked').call(e, true);
+        } else {
+          setter(e, 'value').call(e, value);
+        }
+        break;
+      case 2: e.dispatchEvent(new Event('input', {bubbles: true})); break;
+      case 3: e.dispatchEvent(new Event('change', {bubbles: true})); break;
+      case 4: e.blur(); break;
     }
-    e.dispatchEvent(new Event('input', {bubbles: true}));
-    e.dispatchEvent(new Event('change', {bubbles: true}));
-    e.blur();
-  }
-  return start;
+  };
+  // Runs steps [from, to); the time the first step started.
+  window.__fillRun = (from, to) => {
+    const start = performance.timeOrigin + performance.now();
+    for (let s = from; s < to; ++s) step(s);
+    return start;
+  };
+  return values.length * 5;
 })())";
 
-void BM_OneCallFill(benchmark::State& state) {
+// Fills the form in commands of the given steps each (from the list of
+// 70 steps); the page's time when the first started.
+std::string FillInCommands(HostTab& tab, const std::vector<int>& sizes,
+                           Json::Value* started) {
+  int from = 0;
+  for (int size : sizes) {
+    Json::Value start;
+    const std::string error =
+        Evaluate(tab.page_session(),
+                 "__fillRun(" + std::to_string(from) + ", " +
+                     std::to_string(from + size) + ")",
+                 &start, kE2eTimeoutMs);
+    if (!error.empty()) return error;
+    if (from == 0) *started = start;
+    from += size;
+  }
+  return std::string();
+}
+
+// The fill made in commands of `sizes` steps, timed as above.
+void RunFillInCommands(benchmark::State& state, const std::vector<int>& sizes) {
   E2eHarness* harness = GetHarness(state);
   if (!harness) return;
   Spans spans;
@@ -286,11 +321,15 @@ void BM_OneCallFill(benchmark::State& state) {
     std::string error;
     const char* step = "open";
     auto tab = OpenForm(*harness, &error);
+    Json::Value steps;
+    if (error.empty()) {
+      step = "steps";
+      error = Evaluate(tab->page_session(), kFillSteps, &steps, kE2eTimeoutMs);
+    }
     Json::Value started;
     if (error.empty()) {
-      step = "fill call";
-      error =
-          Evaluate(tab->page_session(), kOneCallFill, &started, kE2eTimeoutMs);
+      step = "fill calls";
+      error = FillInCommands(*tab, sizes, &started);
     }
     Json::Value last;
     if (error.empty()) {
@@ -310,7 +349,40 @@ void BM_OneCallFill(benchmark::State& state) {
   }
   spans.Report(state);
 }
+
+void BM_OneCallFill(benchmark::State& state) {
+  RunFillInCommands(state, {kControls * 5});
+}
 BENCHMARK(BM_OneCallFill)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+
+// What Chromium costs per command of a fill: the one-call fill's steps in
+// 1, 2 or 5 commands per control (1: one per control; 2: the focus, then
+// the rest; 5: every step alone). Each separate command that changes the
+// page is its own task in the renderer, with the page's handlers' work and
+// a rendering update of what changed; this is the floor for a fill that
+// must read the page between steps.
+void BM_FillInCommands(benchmark::State& state) {
+  std::vector<int> sizes;
+  const int per_control = static_cast<int>(state.range(0));
+  for (int control = 0; control < kControls; ++control) {
+    if (per_control == 1) {
+      sizes.push_back(5);
+    } else if (per_control == 2) {
+      sizes.insert(sizes.end(), {1, 4});
+    } else {
+      sizes.insert(sizes.end(), 5, 1);
+    }
+  }
+  RunFillInCommands(state, sizes);
+}
+BENCHMARK(BM_FillInCommands)
+    ->ArgName("per_control")
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(5)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
