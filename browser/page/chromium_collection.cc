@@ -2,11 +2,21 @@
 
 #include <limits>
 
+#include "browser/devtools/flat_json.h"
 #include "browser/devtools/json_read.h"
 #include "browser/page/chromium_element.h"
 #include "core/text/text_convert.h"
 
 namespace corvane {
+namespace {
+
+// A text of the page's rows; a null text for anything else (0 stands for
+// a missing text).
+Bstr TextOf(const FlatJsonValue& value) {
+  return value.is_text() ? Bstr(ToWide(value.text)) : Bstr::Null();
+}
+
+}  // namespace
 
 CChromiumCollection::CChromiumCollection(
     std::shared_ptr<FrameDocument> document, Json::Value spec,
@@ -95,10 +105,22 @@ HRESULT CChromiumCollection::ReadSummaries(
   args.append(std::move(extra));
   args.append(Json::Int64(cache.key == key ? cache.generation : -1));
   std::optional<Json::Value> reply = document_->Run("summaries", args);
-  if (!reply || !reply->isObject()) return E_FAIL;
+  const std::optional<std::string> text =
+      reply ? JsonString(*reply) : std::nullopt;
+  std::optional<std::vector<FlatJsonValue>> flat =
+      text ? ParseFlatJsonArray(*text) : std::nullopt;
+  if (!flat || flat->empty()) return E_FAIL;
+  const std::vector<FlatJsonValue>& values = *flat;
+  // A generation that is not a number keeps nothing: -1 matches none.
+  const int64_t generation =
+      values[0].Integer(0, std::numeric_limits<int64_t>::max()).value_or(-1);
   const uint64_t snapshot = document_->BeginSnapshot();
   const bool whole_document = JsonString(JsonField(spec_, "k")) == "all";
-  if (JsonBool(JsonField(*reply, "same")) == true && cache.key == key) {
+  if (values.size() == 1) {
+    // The page's shape is the one the cached rows were read in.
+    if (cache.key != key || generation < 0 || generation != cache.generation) {
+      return E_FAIL;
+    }
     cache.whole_document_in = whole_document ? snapshot : 0;
     *out = cache.rows;
     for (const ElementSummary& summary : cache.rows) {
@@ -107,58 +129,70 @@ HRESULT CChromiumCollection::ReadSummaries(
     }
     return S_OK;
   }
-  // The page's rows, flat (see summaryRows in page_world.js): handle step,
-  // tag index, type index, id, class name, name, extra attributes.
-  const Json::Value& tags = JsonField(*reply, "tags");
-  const Json::Value& types = JsonField(*reply, "types");
-  const Json::Value& rows = JsonField(*reply, "rows");
-  const Json::ArrayIndex width = 6 + extra_attrs.size();
-  if (!tags.isArray() || !types.isArray() || !rows.isArray() ||
-      rows.size() % width != 0) {
-    return E_FAIL;
-  }
-  std::vector<std::u16string> tag_names;
-  tag_names.reserve(tags.size());
-  for (const Json::Value& tag : tags) {
-    if (!tag.isString()) return E_FAIL;
-    tag_names.push_back(ToWide(tag.asString()));
-  }
-  std::vector<Bstr> type_names;
-  type_names.reserve(types.size());
-  for (const Json::Value& type : types) type_names.push_back(JsonText(type));
-  out->clear();
-  out->reserve(rows.size() / width);
-  int64_t handle = 0;
-  for (Json::ArrayIndex at = 0; at < rows.size(); at += width) {
-    if (!rows[at].isInt() || !rows[at + 1].isUInt() || !rows[at + 2].isUInt()) {
-      return E_FAIL;
+  // The tag names, the control types (the first is none), then the rows
+  // (see summaries in page_world.js): handle step, tag index, type index,
+  // id, class name, name, extra attributes.
+  size_t at = 1;
+  const auto count = [&]() -> std::optional<size_t> {
+    if (at >= values.size()) return std::nullopt;
+    const std::optional<long long> n =
+        values[at++].Integer(0, static_cast<long long>(values.size()));
+    if (!n || static_cast<size_t>(*n) > values.size() - at) {
+      return std::nullopt;
     }
-    handle += rows[at].asInt();
+    return static_cast<size_t>(*n);
+  };
+  const std::optional<size_t> tag_count = count();
+  if (!tag_count) return E_FAIL;
+  std::vector<std::u16string> tag_names;
+  tag_names.reserve(*tag_count);
+  for (size_t i = 0; i < *tag_count; ++i, ++at) {
+    if (!values[at].is_text()) return E_FAIL;
+    tag_names.push_back(ToWide(values[at].text));
+  }
+  const std::optional<size_t> type_count = count();
+  if (!type_count) return E_FAIL;
+  std::vector<Bstr> type_names;
+  type_names.reserve(*type_count);
+  for (size_t i = 0; i < *type_count; ++i, ++at) {
+    type_names.push_back(TextOf(values[at]));
+  }
+  const size_t width = 6 + extra_attrs.size();
+  if ((values.size() - at) % width != 0) return E_FAIL;
+  out->clear();
+  out->reserve((values.size() - at) / width);
+  int64_t handle = 0;
+  for (; at < values.size(); at += width) {
+    const std::optional<long long> step =
+        values[at].Integer(-std::numeric_limits<int32_t>::max(),
+                           std::numeric_limits<int32_t>::max());
+    const std::optional<long long> tag =
+        values[at + 1].Integer(0, static_cast<long long>(tag_names.size()) - 1);
+    const std::optional<long long> type = values[at + 2].Integer(
+        0, static_cast<long long>(type_names.size()) - 1);
+    if (!step || !tag || !type) return E_FAIL;
+    handle += *step;
     if (handle < 1 || handle > std::numeric_limits<int32_t>::max()) {
       return E_FAIL;
     }
-    const Json::ArrayIndex tag = rows[at + 1].asUInt();
-    const Json::ArrayIndex type = rows[at + 2].asUInt();
-    if (tag >= tag_names.size() || type >= type_names.size()) return E_FAIL;
     ComPtr<CChromiumElement> element =
-        document_->Wrap(static_cast<int32_t>(handle), tag_names[tag]);
+        document_->Wrap(static_cast<int32_t>(handle), tag_names[*tag]);
     ElementSummary summary;
-    summary.tag_name = Bstr(tag_names[tag]);
+    summary.tag_name = Bstr(tag_names[*tag]);
     summary.element = ComPtr<IHtmlElement>(element.get());
-    summary.type = type_names[type];
-    summary.id = Bstr(JsonText(rows[at + 3]).str());
-    summary.class_name = Bstr(JsonText(rows[at + 4]).str());
-    summary.name = JsonText(rows[at + 5]);
+    summary.type = type_names[*type];
+    summary.id = Bstr(TextOf(values[at + 3]).str());
+    summary.class_name = Bstr(TextOf(values[at + 4]).str());
+    summary.name = TextOf(values[at + 5]);
     summary.extra.reserve(extra_attrs.size());
-    for (Json::ArrayIndex i = 0; i < extra_attrs.size(); ++i) {
-      summary.extra.push_back(JsonText(rows[at + 6 + i]));
+    for (size_t i = 0; i < extra_attrs.size(); ++i) {
+      summary.extra.push_back(TextOf(values[at + 6 + i]));
     }
     element->NoteType(summary.type, snapshot);
     out->push_back(std::move(summary));
   }
   cache.key = key;
-  // A generation that is not a number keeps nothing: -1 matches none.
-  cache.generation = JsonInt64(JsonField(*reply, "g")).value_or(-1);
+  cache.generation = generation;
   cache.rows = *out;
   cache.whole_document_in = whole_document ? snapshot : 0;
   return S_OK;

@@ -270,19 +270,22 @@
     if (shapeObserver.takeRecords().length > 0) ++shape;
     return shape;
   };
+  // The answer is the JSON text of one flat list of scalars, small to send
+  // and quick to parse: [generation] when the host's read of `known` still
+  // holds; else [generation, tag count, tags..., type count, types...,
+  // rows...], the types starting with null (type 0: none). A row is an
+  // element's handle (less the previous row's handle), its tag name and
+  // control type as indexes into the tags and types, then id, class name,
+  // name and the extra attributes, 0 standing for a missing text. The
+  // elements of a fresh page get consecutive handles, so most handle
+  // fields are 1.
   const summaries = (spec, extra, known) => {
     const generation = shapeGeneration();
-    if (known === generation) return {same: true, g: generation};
-    const summary = summaryRows(spec, extra);
-    summary.g = generation;
-    return summary;
+    if (known === generation) return JSON.stringify([generation]);
+    const {tags, types, rows} = summaryRows(spec, extra);
+    return JSON.stringify(
+        [generation, tags.length, ...tags, types.length, ...types, ...rows]);
   };
-  // The rows go out as one flat list, small to send and to parse: per
-  // element its handle (less the previous row's handle), its tag name and
-  // control type as indexes into `tags` and `types` (type 0: none), then
-  // id, class name, name and the extra attributes, 0 standing for a missing
-  // text. The elements of a fresh page get consecutive handles, so most
-  // handle fields are 1.
   const summaryRows = (spec, extra) => {
     const list = collection(spec);
     const tags = [];
