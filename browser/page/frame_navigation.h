@@ -90,8 +90,9 @@ struct NavigationEvent {
     kDescendantReported,
   };
   Kind kind = Kind::kStarted;
-  std::string url;
-  std::string loader;
+  // Defaulted, so an event of only a kind is written {Kind::kX}.
+  std::string url = {};
+  std::string loader = {};
 };
 
 struct NavigationEffect {

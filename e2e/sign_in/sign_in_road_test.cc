@@ -27,7 +27,9 @@ class SignInRoadTest : public E2eTest {
   struct TabCloser {
     std::shared_ptr<HostTab> tab;
     ~TabCloser() {
-      if (tab) EXPECT_EQ(harness().CloseTab(tab), "");
+      if (tab) {
+        EXPECT_EQ(harness().CloseTab(tab), "");
+      }
     }
   };
   // Waits for the web view window, presses its cancel button and waits
@@ -118,7 +120,9 @@ TEST_F(SignInRoadTest, EachSubmitMeansFillsAndSubmitsTheChosenAccount) {
       ASSERT_EQ(WaitForEcho(harness(), page, &posted), "");
       EXPECT_EQ(posted[c.id_field], c.login_id);
       EXPECT_EQ(posted[c.pw_field], c.password);
-      if (c.keystrokes) EXPECT_NE(posted["keys_seen"], "0");
+      if (c.keystrokes) {
+        EXPECT_NE(posted["keys_seen"], "0");
+      }
     } else {
       // Filled in place; the view is gone once the fill is done, and the
       // page is still the login page with nothing posted.

@@ -88,7 +88,9 @@ class WindowedRoadTest : public E2eTest {
   struct TabCloser {
     std::shared_ptr<HostTab> tab;
     ~TabCloser() {
-      if (tab) EXPECT_EQ(harness().CloseTab(tab), "");
+      if (tab) {
+        EXPECT_EQ(harness().CloseTab(tab), "");
+      }
     }
   };
 
