@@ -44,6 +44,9 @@ void DecodeUtf8Replacing(std::string_view utf8, std::u16string* out);
 // Return false (and leave *out empty) on invalid input.
 bool DecodeUtf8(std::string_view utf8, std::u16string* out);
 bool EncodeUtf8(std::u16string_view wide, std::string* out);
+// Appends the UTF-8 bytes of one code point (at most U+10FFFF; surrogates
+// are the caller's to avoid).
+void AppendUtf8(char32_t code_point, std::string* out);
 
 // Convenience forms of the above; invalid input gives "".
 std::u16string ToWide(std::string_view utf8);
