@@ -80,7 +80,8 @@ TEST_F(ChromiumPageTest, SummaryRowsKeepEmptyTextsAndEarlierHandles) {
                    "<input id=a name='' data-k='' class=''>"
                    "<div></div><select id=s name=s multiple></select>"
                    "<button id=b data-k=x>go</button>"
-                   "<input id=z type=checkbox></body></html>"));
+                   "<input id=z type=checkbox>"
+                   "<p id=q data-k='이름 \"a\\b\" 😀'></p></body></html>"));
   ComPtr<IHtmlDocument> document = TopDocument();
   ASSERT_TRUE(document);
   // Handles for the last elements first.
@@ -91,7 +92,7 @@ TEST_F(ChromiumPageTest, SummaryRowsKeepEmptyTextsAndEarlierHandles) {
   ASSERT_EQ(document->get_all(&all), S_OK);
   std::vector<ElementSummary> rows;
   ASSERT_EQ(all->ReadSummaries({u"data-k"}, &rows), S_OK);
-  ASSERT_EQ(rows.size(), 8u);  // html, head, body and five
+  ASSERT_EQ(rows.size(), 9u);  // html, head, body and six
 
   static const struct {
     size_t row;
@@ -106,6 +107,9 @@ TEST_F(ChromiumPageTest, SummaryRowsKeepEmptyTextsAndEarlierHandles) {
       {5, u"SELECT", u"s", u"s", u"select-multiple", nullptr},
       {6, u"BUTTON", u"b", nullptr, u"submit", u"x"},
       {7, u"INPUT", u"z", nullptr, u"checkbox", nullptr},
+      // Texts with quotes, a backslash, Hangul and a character beyond the
+      // 16-bit range come through the rows' JSON as they are.
+      {8, u"P", u"q", nullptr, nullptr, u"이름 \"a\\b\" 😀"},
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.row);
