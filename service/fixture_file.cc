@@ -207,7 +207,8 @@ bool ReadFixture(std::string_view text, ServiceData* data, std::string* error) {
     FieldListRow f;
     if (!Text(row, "siteCode", &f.site_code)) return false;
     const Json::Value& result = row["result"];
-    f.result_json = result.isString() ? result.asString() : CompactJson(result);
+    f.result_json =
+        result.isString() ? result.asString() : ServiceJsonText(result);
     out.field_lists.push_back(std::move(f));
     return true;
   }) && reader.Rows("signinLines", true, [&](const Json::Value& row) {

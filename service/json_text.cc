@@ -2,7 +2,7 @@
 
 namespace corvane {
 
-std::string CompactJson(const Json::Value& value) {
+std::string ServiceJsonText(const Json::Value& value) {
   Json::StreamWriterBuilder builder;
   builder["indentation"] = "";
   builder["emitUTF8"] = true;

@@ -10,7 +10,7 @@
 
 namespace corvane {
 
-std::string CompactJson(const Json::Value& value);
+std::string ServiceJsonText(const Json::Value& value);
 
 }  // namespace corvane
 

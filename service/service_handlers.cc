@@ -59,7 +59,7 @@ ServiceReply JsonReply(std::string json) {
 }
 
 ServiceReply JsonValueReply(const Json::Value& value) {
-  return JsonReply(CompactJson(value));
+  return JsonReply(ServiceJsonText(value));
 }
 
 ServiceHandlers::ServiceHandlers(ServiceStore& store,

@@ -15,6 +15,7 @@
 
 #include "base/mutex.h"
 #include "browser/devtools/devtools_message.h"
+#include "browser/devtools/json_read.h"
 #include "browser/devtools/message_framer.h"
 
 namespace corvane {
@@ -22,16 +23,6 @@ namespace {
 
 constexpr char kAttachedEvent[] = "Target.attachedToTarget";
 constexpr char kDetachedEvent[] = "Target.detachedFromTarget";
-
-std::string WriteJson(const Json::Value& value) {
-  static const Json::StreamWriterBuilder* const kBuilder = [] {
-    auto* builder = new Json::StreamWriterBuilder();
-    (*builder)["indentation"] = "";
-    (*builder)["emitUTF8"] = true;
-    return builder;
-  }();
-  return Json::writeString(*kBuilder, value);
-}
 
 DevToolsReply ClosedReply(const std::string& why) {
   return DevToolsReply::Failed({DevToolsError::Kind::kClosed, 0, why});
@@ -328,7 +319,7 @@ int64_t DevToolsConnection::Core::WriteCommand(const std::string& session_id,
   message["method"] = std::string(method);
   if (params.isObject()) message["params"] = std::move(params);
   if (!session_id.empty()) message["sessionId"] = session_id;
-  const std::string framed = FrameMessage(WriteJson(message));
+  const std::string framed = FrameMessage(CompactJson(message));
   size_t done = 0;
   while (done < framed.size()) {
     const ssize_t n =

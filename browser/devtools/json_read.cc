@@ -18,6 +18,17 @@ const Json::Value& Null() {
 
 }  // namespace
 
+std::string CompactJson(const Json::Value& value) {
+  // Read only once built, so shared by every thread.
+  static const Json::StreamWriterBuilder* const kBuilder = [] {
+    auto* builder = new Json::StreamWriterBuilder();
+    (*builder)["indentation"] = "";
+    (*builder)["emitUTF8"] = true;
+    return builder;
+  }();
+  return Json::writeString(*kBuilder, value);
+}
+
 std::optional<Json::Value> ParseJsonText(std::string_view text) {
   static const Json::CharReaderBuilder kBuilder;
   thread_local std::unique_ptr<Json::CharReader> reader(

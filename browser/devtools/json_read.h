@@ -46,6 +46,10 @@ std::optional<double> JsonNumber(const Json::Value& value);
 // coordinates may have fractions).
 std::optional<int32_t> JsonIntTruncated(const Json::Value& value);
 
+// JSON text of `value` in one line, UTF-8 as it is (what the DevTools pipe
+// carries and what the programs print).
+std::string CompactJson(const Json::Value& value);
+
 // Writes one line to `log` the first time a kind of malformed input is seen
 // in this process ("script call", "page message"), so a hostile page cannot
 // flood the log. Answers whether it wrote.

@@ -95,10 +95,7 @@ HRESULT CChromiumCollection::ReadSummaries(
   if (!out) return E_POINTER;
   Json::Value extra(Json::arrayValue);
   for (const std::u16string& name : extra_attrs) extra.append(ToUtf8(name));
-  Json::StreamWriterBuilder writer;
-  writer["indentation"] = "";
-  const std::string key =
-      Json::writeString(writer, spec_) + Json::writeString(writer, extra);
+  const std::string key = CompactJson(spec_) + CompactJson(extra);
   FrameDocument::SummaryCache& cache = document_->summary_cache();
   Json::Value args(Json::arrayValue);
   args.append(spec_);

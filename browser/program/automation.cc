@@ -2,16 +2,10 @@
 
 #include <fstream>
 
+#include "browser/devtools/json_read.h"
 #include "browser/devtools/page_commands.h"
 
 namespace corvane {
-
-std::string CompactJson(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  return Json::writeString(builder, value);
-}
 
 std::string RunStep(const std::shared_ptr<DevToolsSession>& tab,
                     const AutomationStep& step, Clock& clock, std::ostream& out,

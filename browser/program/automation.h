@@ -54,9 +54,6 @@ std::string RunAutomationSteps(const std::shared_ptr<DevToolsSession>& tab,
                                const FindWindowPage& find_window = nullptr,
                                const PressButton& press_button = nullptr);
 
-// The JSON text --eval prints: compact, UTF-8.
-std::string CompactJson(const Json::Value& value);
-
 }  // namespace corvane
 
 #endif  // BROWSER_PROGRAM_AUTOMATION_H_

@@ -16,6 +16,7 @@
 
 #include "browser/devtools/chromium_browser.h"
 #include "browser/devtools/event_waiter.h"
+#include "browser/devtools/json_read.h"
 #include "browser/windows/chromium_window_system.h"
 #include "platform/linux/clock/real_clock.h"
 #include "platform/linux/clock/real_message_loop.h"
@@ -39,12 +40,6 @@ Rect Outer(Rect model) {
   model.right += ChromiumPictureWindow::kRoom.width;
   model.bottom += ChromiumPictureWindow::kRoom.height;
   return model;
-}
-
-std::string CompactJson(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  return Json::writeString(builder, value);
 }
 
 class ChromiumPictureWindowTest : public ::testing::Test {

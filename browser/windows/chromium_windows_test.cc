@@ -15,6 +15,7 @@
 #include "base/com/com_object.h"
 #include "browser/devtools/chromium_browser.h"
 #include "browser/devtools/event_waiter.h"
+#include "browser/devtools/json_read.h"
 #include "browser/page/script_call.h"
 #include "browser/windows/chromium_window_system.h"
 #include "core/text/text_convert.h"
@@ -33,12 +34,6 @@ ServerResponse Html(const std::string& body) {
   response.headers = {{"Content-Type", "text/html; charset=utf-8"}};
   response.body = body;
   return response;
-}
-
-std::string CompactJson(const Json::Value& value) {
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  return Json::writeString(builder, value);
 }
 
 std::string Text(const Variant& v) {

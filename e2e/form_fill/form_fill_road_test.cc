@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "browser/devtools/json_read.h"
 #include "browser/devtools/page_commands.h"
 #include "e2e/support/e2e_test.h"
 #include "e2e/support/page_probe.h"
@@ -136,10 +137,7 @@ std::string ReadProperty(const std::shared_ptr<DevToolsSession>& page,
           "); return e ? " + read + " : 'no element'; })()",
       &value, kE2eTimeoutMs);
   if (!error.empty()) return error;
-  Json::StreamWriterBuilder builder;
-  builder["indentation"] = "";
-  builder["emitUTF8"] = true;
-  return Json::writeString(builder, value);
+  return CompactJson(value);
 }
 
 TEST_F(FormFillRoadTest, StartButtonSitsWhereItsTemplateSays) {
