@@ -400,16 +400,24 @@ void BM_RepeatedPlacement(benchmark::State& state) {
 }
 BENCHMARK(BM_RepeatedPlacement)->Unit(benchmark::kMillisecond);
 
-// One round trip: a single attribute read.
-void BM_SingleRead(benchmark::State& state) {
+// One input of a freshly loaded page; null (the benchmark skipped) when
+// there is none.
+ComPtr<IHtmlElement> OneElementOfAFreshPage(benchmark::State& state) {
   Bench* bench = GetBench(state);
-  if (!bench) return;
+  if (!bench) return nullptr;
   ComPtr<IHtmlDocument> document = bench->Load();
   ComPtr<IHtmlElement> element;
   if (!document || document->getElementById(u"i10_0", &element) != S_OK) {
     state.SkipWithError("no element");
-    return;
+    return nullptr;
   }
+  return element;
+}
+
+// One round trip: a single attribute read.
+void BM_SingleRead(benchmark::State& state) {
+  ComPtr<IHtmlElement> element = OneElementOfAFreshPage(state);
+  if (!element) return;
   for (auto _ : state) {
     Bstr id;
     element->get_id(&id);
@@ -421,14 +429,8 @@ BENCHMARK(BM_SingleRead)->Unit(benchmark::kMillisecond);
 // A queued write sent with the next read: one command (a focus moved and
 // an attribute read), to set beside BM_SingleRead.
 void BM_WriteWithRead(benchmark::State& state) {
-  Bench* bench = GetBench(state);
-  if (!bench) return;
-  ComPtr<IHtmlDocument> document = bench->Load();
-  ComPtr<IHtmlElement> element;
-  if (!document || document->getElementById(u"i10_0", &element) != S_OK) {
-    state.SkipWithError("no element");
-    return;
-  }
+  ComPtr<IHtmlElement> element = OneElementOfAFreshPage(state);
+  if (!element) return;
   for (auto _ : state) {
     element->focus();
     Bstr id;

@@ -129,17 +129,21 @@ bool FrameDocument::Defer(std::string_view op, Json::Value args,
       std::find(watched_.begin(), watched_.end(), watch) == watched_.end()) {
     watched_.push_back(watch);
   }
-  if (!flush_posted_) {
-    flush_posted_ = true;
-    std::weak_ptr<FrameDocument> weak = weak_from_this();
-    loop_.PostTask([weak] {
-      if (std::shared_ptr<FrameDocument> document = weak.lock()) {
-        document->flush_posted_ = false;
-        document->Flush();
-      }
-    });
-  }
+  PostOnce(&FrameDocument::flush_posted_, &FrameDocument::Flush);
   return true;
+}
+
+void FrameDocument::PostOnce(bool FrameDocument::*posted,
+                             void (FrameDocument::*run)()) {
+  if (this->*posted) return;
+  this->*posted = true;
+  std::weak_ptr<FrameDocument> weak = weak_from_this();
+  loop_.PostTask([weak, posted, run] {
+    if (std::shared_ptr<FrameDocument> document = weak.lock()) {
+      document.get()->*posted = false;
+      (document.get()->*run)();
+    }
+  });
 }
 
 void FrameDocument::Flush() {
@@ -337,16 +341,7 @@ uint64_t FrameDocument::BeginSnapshot() {
     snapshot_open_ = true;
     ++snapshot_;
   }
-  if (!snapshot_end_posted_) {
-    snapshot_end_posted_ = true;
-    std::weak_ptr<FrameDocument> weak = weak_from_this();
-    loop_.PostTask([weak] {
-      if (std::shared_ptr<FrameDocument> document = weak.lock()) {
-        document->snapshot_end_posted_ = false;
-        document->EndSnapshot();
-      }
-    });
-  }
+  PostOnce(&FrameDocument::snapshot_end_posted_, &FrameDocument::EndSnapshot);
   return snapshot_;
 }
 

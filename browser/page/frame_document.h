@@ -200,6 +200,9 @@ class FrameDocument : public std::enable_shared_from_this<FrameDocument> {
   };
 
   void EndSnapshot() { snapshot_open_ = false; }
+  // Posts `run` as the loop's next task for this document (while it
+  // lives), unless `posted` says one is queued already.
+  void PostOnce(bool FrameDocument::*posted, void (FrameDocument::*run)());
   // The host changes the page (or lets page code run): what it knew ends.
   void HostChanges() {
     snapshot_open_ = false;
