@@ -7,11 +7,8 @@
 // page; compare the two within one run (--benchmark_enable_random_
 // interleaving=true interleaves their repetitions). Chromium flags to try
 // go in the environment's CORVANE_BENCH_CHROMIUM_FLAGS.
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,13 +118,7 @@ class Bench {
     ChromiumOptions options;
     options.binary = kChromium;
     options.host_resolver_rules = "MAP *.test 127.0.0.1";
-    // Chromium flags to compare, space-separated.
-    if (const char* flags = getenv("CORVANE_BENCH_CHROMIUM_FLAGS")) {
-      std::istringstream words(flags);
-      for (std::string flag; words >> flag;) {
-        options.extra_flags.push_back(flag);
-      }
-    }
+    options.extra_flags = BenchChromiumFlags();
     ChromiumBrowser::Hooks hooks;
     hooks.on_attach = [this](const std::shared_ptr<DevToolsSession>& session,
                              const Json::Value& info,

@@ -67,6 +67,7 @@ E2eHarness* GetHarness(benchmark::State& state) {
     std::string error;
     E2eOptions options;
     options.addon_libraries = BuiltAddonLibraries();
+    options.extra_chromium_flags = BenchChromiumFlags();
     harness = E2eHarness::Start(options, &error);
     if (!harness) {
       state.SkipWithError(("harness: " + error).c_str());

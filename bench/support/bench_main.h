@@ -9,10 +9,23 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
 namespace corvane {
+
+// Chromium flags to compare, space-separated in the environment's
+// CORVANE_BENCH_CHROMIUM_FLAGS; none when it is not set.
+inline std::vector<std::string> BenchChromiumFlags() {
+  std::vector<std::string> flags;
+  if (const char* text = std::getenv("CORVANE_BENCH_CHROMIUM_FLAGS")) {
+    std::istringstream words(text);
+    for (std::string flag; words >> flag;) flags.push_back(flag);
+  }
+  return flags;
+}
 
 // Runs the registered benchmarks with `repetitions` unless the command line
 // says otherwise (and their aggregates only, unless `aggregates_only` is

@@ -284,22 +284,34 @@
     if (known === generation) return JSON.stringify([generation]);
     const {tags, types, rows} = summaryRows(spec, extra);
     return JSON.stringify(
-        [generation, tags.length, ...tags, types.length, ...types, ...rows]);
+        [generation, tags.length, ...tags, types.length, ...types].concat(
+            rows));
   };
+  // One pass per kind of work over the elements: on a fresh page of a few
+  // thousand elements this takes about half the time of one pass doing all
+  // of it, each small loop getting hot on its own.
   const summaryRows = (spec, extra) => {
     const list = collection(spec);
+    const elements = [];
+    for (let i = 0; i < list.length; ++i) {
+      const n = list[i];
+      if (n && n.nodeType === Node.ELEMENT_NODE) elements.push(n);
+    }
+    const count = elements.length;
+    const width = 6 + extra.length;
+    const rows = new Array(count * width);
+    let previous = 0;
+    for (let i = 0, at = 0; i < count; ++i, at += width) {
+      const handle = handleOf(elements[i]);
+      rows[at] = handle - previous;
+      previous = handle;
+    }
     const tags = [];
     const tagIndex = new Map();
     const types = [null];
     const typeIndex = new Map();
-    const rows = [];
-    let previous = 0;
-    for (let i = 0; i < list.length; ++i) {
-      const n = list[i];
-      if (!n || n.nodeType !== Node.ELEMENT_NODE) continue;
-      const handle = handleOf(n);
-      rows.push(handle - previous);
-      previous = handle;
+    for (let i = 0, at = 0; i < count; ++i, at += width) {
+      const n = elements[i];
       const tag = n.tagName;
       let t = tagIndex.get(tag);
       if (t === undefined) {
@@ -307,22 +319,27 @@
         tags.push(tag);
         tagIndex.set(tag, t);
       }
-      rows.push(t);
+      rows[at + 1] = t;
       const type = controlType(n);
-      if (type === null) {
-        rows.push(0);
-      } else {
-        let k = typeIndex.get(type);
+      let k = 0;
+      if (type !== null) {
+        k = typeIndex.get(type);
         if (k === undefined) {
           k = types.length;
           types.push(type);
           typeIndex.set(type, k);
         }
-        rows.push(k);
       }
-      rows.push(n.getAttribute('id') || 0, n.getAttribute('class') || 0,
-                n.getAttribute('name') ?? 0);
-      for (const name of extra) rows.push(n.getAttribute(name) ?? 0);
+      rows[at + 2] = k;
+    }
+    for (let i = 0, at = 0; i < count; ++i, at += width) {
+      const n = elements[i];
+      rows[at + 3] = n.getAttribute('id') || 0;
+      rows[at + 4] = n.getAttribute('class') || 0;
+      rows[at + 5] = n.getAttribute('name') ?? 0;
+      for (let e = 0; e < extra.length; ++e) {
+        rows[at + 6 + e] = n.getAttribute(extra[e]) ?? 0;
+      }
     }
     return {tags, types, rows};
   };

@@ -302,6 +302,7 @@ std::string E2eHarness::StartAll(const E2eOptions& options) {
   chromium.user_data_dir = temp_dir_ + "/profile";
   fs::create_directories(chromium.user_data_dir);
   chromium.host_resolver_rules = HostResolverRules(demo_port_);
+  chromium.extra_flags = options.extra_chromium_flags;
   if (options.keep_chromium_log)
     chromium.log_file = temp_dir_ + "/chromium.log";
   host_ = BrowserHost::Start(chromium, *parts_->services, clock_,

@@ -62,6 +62,8 @@ struct E2eOptions {
   // Chromium with windows on $DISPLAY (the add-ons' windows as popup
   // windows on the screen), as a person uses it; headless otherwise.
   bool windowed = false;
+  // Further Chromium flags (benchmarks compare flags with these).
+  std::vector<std::string> extra_chromium_flags;
 };
 
 // True when the tests can run Chromium.
