@@ -233,6 +233,9 @@ bool ChromiumTab::Apply(Frame& frame, const NavigationEffect& effect) {
     case Kind::kEndWait:
       if (frame.id == awaited_frame_) awaited_frame_.clear();
       return false;
+    case Kind::kEndOldDocument:
+      if (frame.document) frame.document->Close();
+      return false;
     case Kind::kNavigateComplete: {
       ComPtr<CChromiumBrowser> browser = BrowserOf(frame);
       const Variant url(ToWide(effect.url));

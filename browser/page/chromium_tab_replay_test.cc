@@ -278,7 +278,12 @@ TEST_F(TabReplayTest, WorldsNeverReportedCommitWhenTheBrowserAnswered) {
   PlayTo("stopped");
   EXPECT_EQ(log_->entries.back(), "BN2 http://other.test:8000/second.html");
   EXPECT_EQ(Session("page")->held_replies(), 1u);
+  std::shared_ptr<FrameDocument> old_document = tab_->DocumentOfFrame("TOP");
   PlayTo("");
+  // The page that was left is not handed on as the new one: it ended with
+  // the commit, and the frame has no document until new worlds come.
+  if (old_document) EXPECT_TRUE(old_document->closed());
+  EXPECT_EQ(tab_->DocumentOfFrame("TOP"), nullptr);
   const std::vector<std::string> last(log_->entries.end() - 3,
                                       log_->entries.end());
   EXPECT_EQ(last,

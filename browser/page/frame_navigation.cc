@@ -20,14 +20,16 @@ void Complete(FrameNavigation& nav, std::vector<NavigationEffect>& effects) {
 }
 
 // The pending navigation committed with `loader`: NavigateComplete2, after
-// the ancestors' commits; a load that ended before completes now.
+// the ancestors' commits (and the end of the document the navigation
+// started from, when `end_old`); a load that ended before completes now.
 void Commit(FrameNavigation& nav, const std::string& loader,
-            std::vector<NavigationEffect>& effects) {
+            std::vector<NavigationEffect>& effects, bool end_old = false) {
   Add(effects, Effect::kCommitAncestors);
   nav.url = nav.pending_url;
   nav.state = NavigationState::kSettled;
   nav.document_at_start = 0;
   Add(effects, Effect::kEndWait);
+  if (end_old) Add(effects, Effect::kEndOldDocument);
   nav.committed_loader = loader;
   nav.complete_owed = true;
   Add(effects, Effect::kNavigateComplete, nav.url);
@@ -37,11 +39,24 @@ void Commit(FrameNavigation& nav, const std::string& loader,
   }
 }
 
+// The top frame commits after its worlds were asked for. Asking has every
+// world there reported again, so a frame still holding the document its
+// navigation started from has no new one: that document ends. (Only here:
+// a frame's worlds may pass its own held navigation events, so elsewhere
+// the document the navigation started from may well be the new one.)
+void CommitAfterAsking(FrameNavigation& nav, const std::string& loader,
+                       const DocumentFacts& document,
+                       std::vector<NavigationEffect>& effects) {
+  const bool old_left = nav.document_at_start != 0 && document.open &&
+                        document.serial == nav.document_at_start;
+  Commit(nav, loader, effects, old_left);
+}
+
 // The frame's content loaded, or its load ended, after the commit event
 // and with no new document seen: a frame's document may well have no
 // worlds yet then, so it commits; the top frame's worlds are asked for
 // once per navigation first.
-void CommitWhenWorldsKnown(FrameNavigation& nav,
+void CommitWhenWorldsKnown(FrameNavigation& nav, const DocumentFacts& document,
                            std::vector<NavigationEffect>& effects) {
   const std::string loader = nav.navigated_loader;
   if (!nav.top) {
@@ -50,7 +65,7 @@ void CommitWhenWorldsKnown(FrameNavigation& nav,
   }
   if (nav.worlds_asked_loader == loader) {
     if (nav.state != NavigationState::kAskingWorlds) {
-      Commit(nav, loader, effects);
+      CommitAfterAsking(nav, loader, document, effects);
     }
     return;
   }
@@ -164,12 +179,14 @@ NavigationStep Transition(const FrameNavigation& navigation,
       break;
 
     case Event::kContentLoaded:
-      if (AfterCommitEvent(nav.state)) CommitWhenWorldsKnown(nav, effects);
+      if (AfterCommitEvent(nav.state))
+        CommitWhenWorldsKnown(nav, document, effects);
       break;
 
     case Event::kStoppedLoading:
       nav.loading = false;
-      if (AfterCommitEvent(nav.state)) CommitWhenWorldsKnown(nav, effects);
+      if (AfterCommitEvent(nav.state))
+        CommitWhenWorldsKnown(nav, document, effects);
       if (nav.pending()) {
         // Complete when the commit is raised; the frame's frames' events
         // wait no longer.
@@ -193,7 +210,7 @@ NavigationStep Transition(const FrameNavigation& navigation,
       if (nav.state == NavigationState::kAskingWorlds &&
           nav.worlds_asked_loader == event.loader &&
           nav.navigated_loader == event.loader) {
-        Commit(nav, event.loader, effects);
+        CommitAfterAsking(nav, event.loader, document, effects);
       }
       break;
 

@@ -106,6 +106,11 @@ struct NavigationEffect {
     kStopLoading,
     // The frame's events wait no longer (if they were held for it).
     kEndWait,
+    // The navigation commits without its new document (its worlds not
+    // reported yet): the document the frame had when it started ends, so
+    // nobody reads or changes the page that was left; the frame has no
+    // document until the new one's worlds come.
+    kEndOldDocument,
     // Raise NavigateComplete2 for `url`.
     kNavigateComplete,
     // The frame's load ended: DownloadComplete (for the top frame, or when

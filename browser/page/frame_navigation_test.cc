@@ -22,6 +22,8 @@ std::string Describe(const NavigationEffect& effect) {
       return "stop";
     case Kind::kEndWait:
       return "end wait";
+    case Kind::kEndOldDocument:
+      return "end old";
     case Kind::kNavigateComplete:
       return "NC2 " + effect.url;
     case Kind::kComplete:
@@ -90,6 +92,10 @@ TEST(FrameNavigationTest, Transitions) {
   const std::string b = "http://b.test/";
   const std::vector<std::string> kCommit = {"ancestors", "end wait",
                                             "NC2 " + b};
+  // A commit while the frame still has the document the navigation started
+  // from: that document ends before NavigateComplete2.
+  const std::vector<std::string> kCommitLeavingOld = {"ancestors", "end wait",
+                                                      "end old", "NC2 " + b};
   auto commit_after = [&](std::vector<std::string> first) {
     first.insert(first.end(), kCommit.begin(), kCommit.end());
     return first;
@@ -294,10 +300,41 @@ TEST(FrameNavigationTest, Transitions) {
        State::kSettled,
        {"load end http://a.test/"},
        false},
-      {"a frame below reporting commits the announced navigation",
+      {"a frame below reporting commits the announced navigation (the "
+       "document it started from may be the new one: not ended)",
        Announced(),
        {Event::kDescendantReported},
        kOldDocument,
+       State::kSettled,
+       kCommit,
+       false},
+      {"the answer commits with only the old document: it ends",
+       Asking(),
+       {Event::kWorldsAnswered, "", "L1"},
+       kOldDocument,
+       State::kSettled,
+       kCommitLeavingOld,
+       false},
+      {"asked and answered, the next content event with only the old "
+       "document: it ends",
+       With(Navigated(), [](auto& n) { n.worlds_asked_loader = "L1"; }),
+       {Event::kContentLoaded},
+       kOldDocument,
+       State::kSettled,
+       kCommitLeavingOld,
+       false},
+      {"a frame's content loaded with the document it started from: not "
+       "ended (its worlds may have passed its held events)",
+       Navigated(/*top=*/false),
+       {Event::kContentLoaded},
+       kOldDocument,
+       State::kSettled,
+       kCommit,
+       false},
+      {"an old document closed already is not ended again",
+       Asking(),
+       {Event::kWorldsAnswered, "", "L1"},
+       DocumentFacts{1, false, true, true},
        State::kSettled,
        kCommit,
        false},
