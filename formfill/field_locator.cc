@@ -1,6 +1,7 @@
 // Finding the page elements of a field list's records (LocateFields) and
 // the field element table of the FormFiller.
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,17 +59,25 @@ std::vector<ComPtr<IHtmlElement>> ItemsByName(IHtmlElementCollection* scope,
 }
 
 // The elements of one scope (a collection), read in bulk once (the
-// collection's ReadSummaries) and then matched against the records'
-// attributes: "id" and "name" as the collection's item by name answers
-// (id or name attribute equal to the text), "class" by class part, any
-// other attribute name by its getAttribute text. Lives for one
+// collection's ReadSummariesFor the texts searched for, so a page over a
+// wire sends only the rows that may match) and then matched against the
+// records' attributes: "id" and "name" as the collection's item by name
+// answers (id or name attribute equal to the text), "class" by class part,
+// any other attribute name by its getAttribute text. Lives for one
 // LocateFields run.
 class ScopeReader {
  public:
-  // attr_names: the other attribute names that will be asked for.
+  // attr_names: the other attribute names that will be asked for; values:
+  // the texts that will be (a name or text asked for later reads again).
   ScopeReader(IHtmlElementCollection* scope,
-              std::vector<std::u16string> attr_names)
-      : scope_(scope), attr_names_(std::move(attr_names)) {}
+              std::vector<std::u16string> attr_names,
+              std::vector<std::u16string> values)
+      : scope_(scope),
+        attr_names_(std::move(attr_names)),
+        values_(std::move(values)) {
+    values_.erase(std::remove(values_.begin(), values_.end(), u""),
+                  values_.end());
+  }
 
   // The matching elements in index order.
   std::vector<ComPtr<IHtmlElement>> Matches(std::u16string_view attr_name,
@@ -90,6 +99,16 @@ class ScopeReader {
         attr_names_.emplace_back(attr_name);
         loaded_ = false;
       }
+    }
+    if (attr_value.empty()) {
+      // Only a class can match the empty text (an empty part): no search
+      // narrows the read for it.
+      if (!all_rows_) loaded_ = false;
+      all_rows_ = true;
+    } else if (std::find(values_.begin(), values_.end(), attr_value) ==
+               values_.end()) {
+      values_.emplace_back(attr_value);
+      if (!all_rows_) loaded_ = false;
     }
     if (!Load()) return found;
     for (const ElementSummary& summary : summaries_) {
@@ -115,16 +134,40 @@ class ScopeReader {
  private:
   bool Load() {
     if (loaded_) return true;
-    if (Failed(scope_->ReadSummaries(attr_names_, &summaries_))) return false;
+    const HRESULT hr =
+        all_rows_ || values_.empty()
+            ? scope_->ReadSummaries(attr_names_, &summaries_)
+            : scope_->ReadSummariesFor(attr_names_, values_, &summaries_);
+    if (Failed(hr)) return false;
     loaded_ = true;
     return true;
   }
 
   ComPtr<IHtmlElementCollection> scope_;
   std::vector<std::u16string> attr_names_;
+  std::vector<std::u16string> values_;  // none empty
+  bool all_rows_ = false;
   bool loaded_ = false;
   std::vector<ElementSummary> summaries_;
 };
+
+// The texts that list's records and parents look for, once each (the
+// empty text left out).
+std::vector<std::u16string> SearchedValues(const FieldList& list) {
+  std::vector<std::u16string> values;
+  auto add = [&values](const std::u16string& value) {
+    if (value.empty() ||
+        std::find(values.begin(), values.end(), value) != values.end()) {
+      return;
+    }
+    values.push_back(value);
+  };
+  for (const FieldRecord& record : *list.records) {
+    add(record.attr_value);
+    if (record.parent) add(record.parent->attr_value);
+  }
+  return values;
+}
 
 // The other attribute names (not id, name or class) that list's records
 // and parents ask for, once each.
@@ -200,14 +243,15 @@ void FormFiller::Register(const FieldRecord& record, IHtmlElement* element) {
 void FormFiller::LocateFields(IHtmlElementCollection* all,
                               const FieldList& list) {
   if (all == nullptr || !list.records) return;
-  ScopeReader page(all, OtherAttributeNames(list));
+  ScopeReader page(all, OtherAttributeNames(list), SearchedValues(list));
   for (const FieldRecord& record : *list.records) {
     std::optional<ScopeReader> parent_scope;
     if (record.parent) {
       ComPtr<IHtmlElementCollection> descendants =
           FindParentScope(page, *record.parent);
       if (!descendants) continue;
-      parent_scope.emplace(descendants.get(), std::vector<std::u16string>());
+      parent_scope.emplace(descendants.get(), std::vector<std::u16string>(),
+                           std::vector<std::u16string>{record.attr_value});
     }
     ScopeReader& scope = parent_scope ? *parent_scope : page;
     for (const ComPtr<IHtmlElement>& element :

@@ -92,15 +92,36 @@ HRESULT CChromiumCollection::itemByName(std::u16string_view name,
 HRESULT CChromiumCollection::ReadSummaries(
     const std::vector<std::u16string>& extra_attrs,
     std::vector<ElementSummary>* out) {
+  return Read(extra_attrs, {}, out);
+}
+
+HRESULT CChromiumCollection::ReadSummariesFor(
+    const std::vector<std::u16string>& extra_attrs,
+    const std::vector<std::u16string>& wanted,
+    std::vector<ElementSummary>* out) {
+  for (const std::u16string& text : wanted) {
+    if (text.empty()) return E_INVALIDARG;
+  }
+  return Read(extra_attrs, wanted, out);
+}
+
+HRESULT CChromiumCollection::Read(
+    const std::vector<std::u16string>& extra_attrs,
+    const std::vector<std::u16string>& wanted,
+    std::vector<ElementSummary>* out) {
   if (!out) return E_POINTER;
   Json::Value extra(Json::arrayValue);
   for (const std::u16string& name : extra_attrs) extra.append(ToUtf8(name));
-  const std::string key = CompactJson(spec_) + CompactJson(extra);
+  Json::Value texts(Json::arrayValue);
+  for (const std::u16string& text : wanted) texts.append(ToUtf8(text));
+  const std::string key =
+      CompactJson(spec_) + CompactJson(extra) + CompactJson(texts);
   FrameDocument::SummaryCache& cache = document_->summary_cache();
   Json::Value args(Json::arrayValue);
   args.append(spec_);
   args.append(std::move(extra));
   args.append(Json::Int64(cache.key == key ? cache.generation : -1));
+  args.append(std::move(texts));
   std::optional<Json::Value> reply = document_->Run("summaries", args);
   const std::optional<std::string> text =
       reply ? JsonString(*reply) : std::nullopt;
@@ -112,7 +133,9 @@ HRESULT CChromiumCollection::ReadSummaries(
   const int64_t generation =
       values[0].Integer(0, std::numeric_limits<int64_t>::max()).value_or(-1);
   const uint64_t snapshot = document_->BeginSnapshot();
-  const bool whole_document = JsonString(JsonField(spec_, "k")) == "all";
+  // Only an unnarrowed read of the document holds every element.
+  const bool whole_document =
+      wanted.empty() && JsonString(JsonField(spec_, "k")) == "all";
   if (values.size() == 1) {
     // The page's shape is the one the cached rows were read in.
     if (cache.key != key || generation < 0 || generation != cache.generation) {

@@ -36,8 +36,18 @@ class CChromiumCollection
   HRESULT itemByName(std::u16string_view name, ComPtr<IUnknown>* out) override;
   HRESULT ReadSummaries(const std::vector<std::u16string>& extra_attrs,
                         std::vector<ElementSummary>* out) override;
+  // The page narrows the rows with one selector query (see summaries in
+  // page_world.js), or sends them all when the texts cannot be put in one.
+  HRESULT ReadSummariesFor(const std::vector<std::u16string>& extra_attrs,
+                           const std::vector<std::u16string>& wanted,
+                           std::vector<ElementSummary>* out) override;
 
  private:
+  // Both reads; `wanted` empty: every row.
+  HRESULT Read(const std::vector<std::u16string>& extra_attrs,
+               const std::vector<std::u16string>& wanted,
+               std::vector<ElementSummary>* out);
+
   std::shared_ptr<FrameDocument> document_;
   Json::Value spec_;
   std::vector<ComPtr<IHtmlElement>> keep_;

@@ -127,6 +127,128 @@ TEST_F(ChromiumPageTest, SummaryRowsKeepEmptyTextsAndEarlierHandles) {
   EXPECT_TRUE(IsSameObject(rows[3].element, ById(document.get(), u"a")));
 }
 
+// What a search may match, as the add-ons match the rows: id, name or an
+// extra attribute equal to one of the texts, or a class name containing one.
+bool MayMatch(const ElementSummary& row,
+              const std::vector<std::u16string>& wanted) {
+  for (const std::u16string& text : wanted) {
+    if (row.id.view() == text ||
+        row.class_name.view().find(text) != std::u16string_view::npos) {
+      return true;
+    }
+    if (!row.name.is_null() && row.name.view() == text) return true;
+    for (const Bstr& extra : row.extra) {
+      if (!extra.is_null() && extra.view() == text) return true;
+    }
+  }
+  return false;
+}
+
+// A read narrowed for a search keeps, in order and with the same texts,
+// every row the search can match, however its texts and attributes are
+// written; texts a selector cannot look for get every row.
+TEST_F(ChromiumPageTest, NarrowedSummaryReadKeepsEveryRowASearchCanMatch) {
+  std::string html =
+      "<!doctype html><html><body><form id=f>"
+      "<input id='q\"b\\c' name=n1>"
+      "<p class='x  y' id=p1></p><p class='k\tl' id=p2></p>"
+      "<input type=Radio data-k=Radio id=r1><input type=radio id=r2>"
+      "<b title='a\nb' id=t1></b><i data-k='이름 😀' id=h1></i>"
+      "<svg id=v1 viewBox='0 0 1 1'></svg>"
+      "<span id=ns></span><span id=nul></span><span id=sur></span>";
+  for (int i = 0; i < 300; ++i) {
+    html += "<div class=row" + std::to_string(i) + "><input name=m" +
+            std::to_string(i) + "></div>";
+  }
+  html += "</form></body></html>";
+  ASSERT_TRUE(Load("/narrow.html", html));
+  ComPtr<IHtmlDocument> document = TopDocument();
+  ASSERT_TRUE(document);
+  // Attributes only a script can write: one in a namespace, texts with a
+  // NUL and with a lone surrogate.
+  ASSERT_EQ(Eval(document.get(),
+                 "(document.getElementById('ns').setAttributeNS("
+                 "'urn:x', 'data-k', 'spaced'), "
+                 "document.getElementById('nul').setAttribute("
+                 "'data-k', 'a\\u0000b'), "
+                 "document.getElementById('sur').setAttribute("
+                 "'data-k', 'c\\ud800'), 1)"),
+            "1");
+  ComPtr<IHtmlElementCollection> all;
+  ASSERT_EQ(document->get_all(&all), S_OK);
+
+  static const struct {
+    const char* name;
+    std::vector<std::u16string> extra;
+    std::vector<std::u16string> wanted;
+    bool narrowed;  // fewer rows than the whole document
+  } kCases[] = {
+      {"quote and backslash in an id", {}, {u"q\"b\\c"}, true},
+      {"class parts and substrings", {}, {u"y", u"k", u"row12"}, true},
+      {"an attribute HTML compares without case",
+       {u"type", u"data-k"},
+       {u"Radio"},
+       true},
+      {"newline, Hangul and beyond 16 bits",
+       {u"title", u"data-k"},
+       {u"a\nb", u"이름 😀"},
+       true},
+      {"a mixed-case attribute name of an SVG element",
+       {u"viewBox"},
+       {u"0 0 1 1"},
+       true},
+      {"an attribute in a namespace", {u"data-k"}, {u"spaced"}, true},
+      {"a name in the form's descendants", {}, {u"m299", u"n1"}, true},
+      {"a NUL: every row",
+       {u"data-k"},
+       {u"a", std::u16string(u"a\0b", 3)},
+       false},
+      {"U+FFFD, as the host reads a lone surrogate of the page: every row",
+       {u"data-k"},
+       {u"c\uFFFD"},
+       false},
+      {"an attribute name with a colon: every row",
+       {u"xlink:href"},
+       {u"x"},
+       false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::vector<ElementSummary> every;
+    std::vector<ElementSummary> narrow;
+    ASSERT_EQ(all->ReadSummaries(c.extra, &every), S_OK);
+    ASSERT_EQ(all->ReadSummariesFor(c.extra, c.wanted, &narrow), S_OK);
+    EXPECT_EQ(narrow.size() < every.size(), c.narrowed);
+    size_t at = 0;
+    size_t matches = 0;
+    for (const ElementSummary& row : every) {
+      if (!MayMatch(row, c.wanted)) continue;
+      ++matches;
+      while (at < narrow.size() &&
+             !IsSameObject(narrow[at].element, row.element)) {
+        ++at;
+      }
+      ASSERT_LT(at, narrow.size()) << ToUtf8(row.id.view());
+      EXPECT_EQ(narrow[at].id, row.id);
+      EXPECT_EQ(narrow[at].class_name, row.class_name);
+      EXPECT_EQ(narrow[at].name, row.name);
+      EXPECT_EQ(narrow[at].type, row.type);
+      EXPECT_EQ(narrow[at].extra, row.extra);
+    }
+    EXPECT_GT(matches, 0u);
+  }
+  // An element's descendants narrow the same way.
+  ComPtr<IHtmlElementCollection> in_form;
+  ComPtr<IHtmlElement> form = ById(document.get(), u"f");
+  ASSERT_TRUE(form);
+  ASSERT_EQ(form->get_all(&in_form), S_OK);
+  std::vector<ElementSummary> rows;
+  ASSERT_EQ(in_form->ReadSummariesFor({}, {u"m299"}, &rows), S_OK);
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0].name, Bstr(u"m299"));
+  EXPECT_EQ(all->ReadSummariesFor({}, {u"a", u""}, &rows), E_INVALIDARG);
+}
+
 // The control types a summary read tells answer get_type without a call
 // for the rest of the host's task; a change the host makes, or the tab's
 // next task, ends that, so a type changed since is read from the page.

@@ -279,19 +279,68 @@
   // name and the extra attributes, 0 standing for a missing text. The
   // elements of a fresh page get consecutive handles, so most handle
   // fields are 1.
-  const summaries = (spec, extra, known) => {
+  //
+  // `wanted` (texts, maybe absent) narrows the rows for a search: those of
+  // at least every element whose id, name or one of the `extra` attributes
+  // equals one of the texts, or whose class contains one, found by one
+  // selector query (wantedSelector) instead of a pass over every element.
+  const summaries = (spec, extra, known, wanted) => {
     const generation = shapeGeneration();
     if (known === generation) return JSON.stringify([generation]);
-    const {tags, types, rows} = summaryRows(spec, extra);
+    const {tags, types, rows} =
+        summaryRows(narrowed(spec, extra, wanted || []), extra);
     return JSON.stringify(
         [generation, tags.length, ...tags, types.length, ...types].concat(
             rows));
   };
+  // A text a selector reads as U+FFFD (a NUL, a lone surrogate) cannot be
+  // looked for by one, nor U+FFFD itself, which the host reads a lone
+  // surrogate of the page as.
+  const unselectable =
+      /\0|\uFFFD|[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
+  const cssString = (text) => '"' +
+      text.replace(/["\\\n\r\f]/g,
+                   (c) => '\\' + c.charCodeAt(0).toString(16) + ' ') +
+      '"';
+  // A selector matching at least the elements `wanted` asks for (see
+  // summaries): attributes in any namespace (getAttribute reads a
+  // namespaced one too), values compared as they are or, for the
+  // attributes HTML compares without case, more loosely, the class by
+  // substring; all of which only adds rows the host's own matching then
+  // drops. Null when it cannot be made: no texts, an empty or unselectable
+  // text, an attribute name with a colon (getAttribute reads the prefix as
+  // part of the name, a selector does not) or an empty one.
+  const wantedSelector = (extra, wanted) => {
+    if (wanted.length === 0) return null;
+    if (extra.some((name) => name === '' || name.includes(':'))) return null;
+    const names = ['id', 'name', ...extra].map((name) => CSS.escape(name));
+    const parts = [];
+    for (const text of wanted) {
+      if (text === '' || unselectable.test(text)) return null;
+      const value = cssString(text);
+      for (const name of names) parts.push('[*|' + name + '=' + value + ']');
+      parts.push('[*|class*=' + value + ']');
+    }
+    return parts.join(',');
+  };
+  // The elements whose rows a read sends: the collection's, or for the
+  // whole document or an element's descendants the matches of the wanted
+  // selector, in the same (document) order.
+  const narrowed = (spec, extra, wanted) => {
+    if (spec.k !== 'all' && spec.k !== 'desc') return collection(spec);
+    const selector = wantedSelector(extra, wanted);
+    if (selector === null) return collection(spec);
+    const root = spec.k === 'all' ? document : nodeOf(spec.h);
+    try {
+      return root.querySelectorAll(selector);
+    } catch (e) {
+      return collection(spec);
+    }
+  };
   // One pass per kind of work over the elements: on a fresh page of a few
   // thousand elements this takes about half the time of one pass doing all
   // of it, each small loop getting hot on its own.
-  const summaryRows = (spec, extra) => {
-    const list = collection(spec);
+  const summaryRows = (list, extra) => {
     const elements = [];
     for (let i = 0; i < list.length; ++i) {
       const n = list[i];

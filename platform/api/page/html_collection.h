@@ -6,7 +6,10 @@
 // order, its reference and the texts the add-ons read page-wide, answered
 // in one call. An implementation that reaches its page over a wire answers
 // it with one round trip; the texts are exactly what the single reads
-// would return.
+// would return. ReadSummariesFor is the same read narrowed for a search by
+// texts: it may leave out the rows of elements that cannot match any of
+// them, so a page reached over a wire sends (and makes handles for) only a
+// few rows.
 //
 // Called only on the tab's thread.
 #ifndef PLATFORM_API_PAGE_HTML_COLLECTION_H_
@@ -56,6 +59,15 @@ class IHtmlElementCollection : public IUnknown {
   // The bulk read described above; *out is replaced.
   virtual HRESULT ReadSummaries(const std::vector<std::u16string>& extra_attrs,
                                 std::vector<ElementSummary>* out) = 0;
+  // The bulk read for a search of `wanted` (each text not empty): the rows,
+  // in order and complete as above, of at least every element whose id,
+  // name or one of extra_attrs equals one of the texts or whose class name
+  // contains one; rows of other elements may be left out. E_INVALIDARG
+  // when a wanted text is empty.
+  virtual HRESULT ReadSummariesFor(
+      const std::vector<std::u16string>& extra_attrs,
+      const std::vector<std::u16string>& wanted,
+      std::vector<ElementSummary>* out) = 0;
 
  protected:
   ~IHtmlElementCollection() = default;

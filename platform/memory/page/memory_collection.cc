@@ -117,4 +117,35 @@ HRESULT CMemoryCollection::ReadSummaries(
   return S_OK;
 }
 
+HRESULT CMemoryCollection::ReadSummariesFor(
+    const std::vector<std::u16string>& extra_attrs,
+    const std::vector<std::u16string>& wanted,
+    std::vector<ElementSummary>* out) {
+  if (!out) return E_POINTER;
+  for (const std::u16string& text : wanted) {
+    if (text.empty()) return E_INVALIDARG;
+  }
+  std::vector<ElementSummary> rows;
+  const HRESULT hr = ReadSummaries(extra_attrs, &rows);
+  if (Failed(hr)) return hr;
+  const auto wanted_text = [&wanted](const Bstr& text) {
+    if (text.is_null()) return false;
+    for (const std::u16string& one : wanted) {
+      if (text.view() == one) return true;
+    }
+    return false;
+  };
+  out->clear();
+  for (ElementSummary& row : rows) {
+    bool keep = wanted_text(row.id) || wanted_text(row.name);
+    for (const std::u16string& one : wanted) {
+      keep =
+          keep || row.class_name.view().find(one) != std::u16string_view::npos;
+    }
+    for (const Bstr& text : row.extra) keep = keep || wanted_text(text);
+    if (keep) out->push_back(std::move(row));
+  }
+  return S_OK;
+}
+
 }  // namespace corvane

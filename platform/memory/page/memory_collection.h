@@ -30,6 +30,11 @@ class CMemoryCollection
   HRESULT itemByName(std::u16string_view name, ComPtr<IUnknown>* out) override;
   HRESULT ReadSummaries(const std::vector<std::u16string>& extra_attrs,
                         std::vector<ElementSummary>* out) override;
+  // Leaves out every row it may (the rows a search cannot match), so the
+  // add-ons' tests see what a page over a wire sends.
+  HRESULT ReadSummariesFor(const std::vector<std::u16string>& extra_attrs,
+                           const std::vector<std::u16string>& wanted,
+                           std::vector<ElementSummary>* out) override;
 
  private:
   const std::vector<NodePtr>& Elements();
