@@ -75,8 +75,19 @@ class CBrowserEventLog : public ComClass<CBrowserEventLog, IWebBrowserEvents> {
                      bool*) override {}
   void WindowClosing(bool, bool*) override {}
 
+  // The browser the last entry equal to `entry` (a BN2, NC2 or DC one)
+  // named; null when there is none.
+  ComPtr<IWebBrowser> BrowserOf(const std::string& entry) const {
+    for (size_t i = browser_entries_.size(); i-- > 0;) {
+      if (browser_entries_[i] == entry) return browsers[i];
+    }
+    return nullptr;
+  }
+
   std::vector<std::string> entries;
-  std::vector<ComPtr<IWebBrowser>> browsers;  // one per BN2/NC2/DC entry
+  // One per BN2/NC2/DC entry (other entries have none, so the indexes of
+  // the two lists differ once one of those came).
+  std::vector<ComPtr<IWebBrowser>> browsers;
   // The address of the browser's document read at each NC2.
   std::vector<std::string> documents_at_commit;
 
@@ -85,8 +96,11 @@ class CBrowserEventLog : public ComClass<CBrowserEventLog, IWebBrowserEvents> {
     const Bstr* text = url.AsBstr();
     entries.push_back(std::string(what) + " " +
                       (text ? ToUtf8(text->view()) : std::string()));
+    browser_entries_.push_back(entries.back());
     browsers.push_back(ComPtr<IWebBrowser>(browser));
   }
+
+  std::vector<std::string> browser_entries_;
 };
 
 // Appends a tab's protocol stream to a file as replayable JSON lines:

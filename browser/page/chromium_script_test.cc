@@ -308,12 +308,7 @@ TEST_F(ChromiumScriptTest, CrossOriginFrameGetsItsOwnScriptObject) {
   const std::string inner = UrlOn("other.test", "/inner.html");
   ASSERT_TRUE(Load("/outer.html", "<!doctype html><body><iframe id=fr src='" +
                                       inner + "'></iframe></body>"));
-  ComPtr<IWebBrowser> frame_browser;
-  for (size_t i = 0; i < events_->entries.size(); ++i) {
-    if (events_->entries[i] == "DC " + inner) {
-      frame_browser = events_->browsers[i];
-    }
-  }
+  ComPtr<IWebBrowser> frame_browser = events_->BrowserOf("DC " + inner);
   ASSERT_TRUE(frame_browser);
   ComPtr<IHtmlDocument> frame_document;
   ASSERT_EQ(frame_browser->get_Document(&frame_document), S_OK);
