@@ -271,6 +271,24 @@ TEST_F(PageDocumentTest, BulkReadMatchesSingleReads) {
   EXPECT_EQ(Text(summaries[10].type), "text");
 }
 
+// The narrowed read leaves out exactly the rows no search for its texts can
+// match: id, name or an extra attribute equal to one, a class containing one.
+TEST_F(PageDocumentTest, NarrowedBulkReadKeepsTheRowsASearchCanMatch) {
+  ComPtr<IHtmlDocument> doc = LoadPage(kLoginPage);
+  ComPtr<IHtmlElementCollection> all;
+  doc->get_all(&all);
+  std::vector<ElementSummary> rows;
+  ASSERT_EQ(
+      all->ReadSummariesFor({u"data-kind"},
+                            {u"user_id", u"ide", u"secret", u"city"}, &rows),
+      S_OK);
+  std::vector<std::string> ids;
+  for (const ElementSummary& row : rows) ids.push_back(Text(row.id));
+  // By name, class substring ("wide"), extra attribute and id, in order.
+  EXPECT_EQ(ids, (std::vector<std::string>{"user", "pass", "city"}));
+  EXPECT_EQ(all->ReadSummariesFor({}, {u"user", u""}, &rows), E_INVALIDARG);
+}
+
 TEST_F(PageDocumentTest, CollectionsAreLive) {
   ComPtr<IHtmlDocument> doc = LoadPage(kLoginPage);
   ComPtr<IHtmlElement> tos = ById(doc.get(), u"tos");
