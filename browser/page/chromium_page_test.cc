@@ -237,6 +237,15 @@ TEST_F(ChromiumPageTest, NarrowedSummaryReadKeepsEveryRowASearchCanMatch) {
     }
     EXPECT_GT(matches, 0u);
   }
+  // A search for more texts than one query takes reads every row.
+  std::vector<std::u16string> many;
+  for (int i = 0; i < 200; ++i)
+    many.push_back(u"m" + ToWide(std::to_string(i)));
+  std::vector<ElementSummary> every;
+  std::vector<ElementSummary> narrow;
+  ASSERT_EQ(all->ReadSummaries({}, &every), S_OK);
+  ASSERT_EQ(all->ReadSummariesFor({}, many, &narrow), S_OK);
+  EXPECT_EQ(narrow.size(), every.size());
   // An element's descendants narrow the same way.
   ComPtr<IHtmlElementCollection> in_form;
   ComPtr<IHtmlElement> form = ById(document.get(), u"f");

@@ -298,6 +298,7 @@
   // surrogate of the page as.
   const unselectable =
       /\0|\uFFFD|[\uD800-\uDBFF](?![\uDC00-\uDFFF])|(?<![\uD800-\uDBFF])[\uDC00-\uDFFF]/;
+  const maxSelectorParts = 400;
   const cssString = (text) => '"' +
       text.replace(/["\\\n\r\f]/g,
                    (c) => '\\' + c.charCodeAt(0).toString(16) + ' ') +
@@ -309,11 +310,15 @@
   // substring; all of which only adds rows the host's own matching then
   // drops. Null when it cannot be made: no texts, an empty or unselectable
   // text, an attribute name with a colon (getAttribute reads the prefix as
-  // part of the name, a selector does not) or an empty one.
+  // part of the name, a selector does not) or an empty one, or too many
+  // parts.
   const wantedSelector = (extra, wanted) => {
     if (wanted.length === 0) return null;
     if (extra.some((name) => name === '' || name.includes(':'))) return null;
     const names = ['id', 'name', ...extra].map((name) => CSS.escape(name));
+    // The query tests every part on every element: past a few hundred
+    // parts one pass over the elements is cheaper.
+    if (wanted.length * (names.length + 1) > maxSelectorParts) return null;
     const parts = [];
     for (const text of wanted) {
       if (text === '' || unselectable.test(text)) return null;
