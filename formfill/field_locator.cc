@@ -68,7 +68,8 @@ std::vector<ComPtr<IHtmlElement>> ItemsByName(IHtmlElementCollection* scope,
 class ScopeReader {
  public:
   // attr_names: the other attribute names that will be asked for; values:
-  // the texts that will be (a name or text asked for later reads again).
+  // the texts that will be (the empty text is left out: it narrows
+  // nothing; a name or text asked for later reads again).
   ScopeReader(IHtmlElementCollection* scope,
               std::vector<std::u16string> attr_names,
               std::vector<std::u16string> values)
@@ -151,16 +152,13 @@ class ScopeReader {
   std::vector<ElementSummary> summaries_;
 };
 
-// The texts that list's records and parents look for, once each (the
-// empty text left out).
+// The texts that list's records and parents look for, once each.
 std::vector<std::u16string> SearchedValues(const FieldList& list) {
   std::vector<std::u16string> values;
   auto add = [&values](const std::u16string& value) {
-    if (value.empty() ||
-        std::find(values.begin(), values.end(), value) != values.end()) {
-      return;
+    if (std::find(values.begin(), values.end(), value) == values.end()) {
+      values.push_back(value);
     }
-    values.push_back(value);
   };
   for (const FieldRecord& record : *list.records) {
     add(record.attr_value);
